@@ -19,7 +19,14 @@ typedef enum ia_cmd_e
 #ifdef __cplusplus
     : int  // every 32-bit command id is a valid value
 #endif
-{ IA_CMD_DN_STATE = 153,  // day/night state: 0 day, anything else night
+{ IA_CMD_DN_D2N_THR = 145,  // day/night thresholds (dn_thr_st): 145, 146 and 154
+  IA_CMD_DN_N2D_THR = 146,
+  IA_CMD_DN_D2N_HOUR = 149,  // day/night change times (dn_time_st): 149 to 152
+  IA_CMD_DN_D2N_MIN = 150,
+  IA_CMD_DN_N2D_HOUR = 151,
+  IA_CMD_DN_N2D_MIN = 152,
+  IA_CMD_DN_STATE = 153,  // day/night state: 0 day, anything else night
+  IA_CMD_DN_SENSITIVITY = 154,
   IA_CMD_EXPOSURE_STRATEGY = 225,
   IA_CMD_IR_LED_INFO = 178,
   IA_CMD_HEAT_STATUS = 1606,
@@ -86,6 +93,41 @@ typedef struct ia_sensor_check_st {
 
 // Returns 0 on success; any other value is a failure passed through to the caller.
 int ia_ioctrl_v2(int channel, ia_cmd_e cmd, int option, void* data);
+
+#define IA_CAMERA_VERSION_LEN 50  // the version text's buffer, terminator included
+
+// How many bytes a call reads or writes through its data pointer: a range query always carries
+// an ia_dynamic_params_attr_st and an execution-status read one word; otherwise the command
+// decides. 0 for the host's own record (IR LED info), which only the host and the ISP know.
+// Every other command carries one 32-bit value word. A caller must hand a buffer of at least
+// this size.
+static inline unsigned ia_cmd_data_size(int cmd, int option) {
+    if (option == IA_CMD_OPT_GET_PARAM_RNAGE) return sizeof(ia_dynamic_params_attr_st);
+    if (option == IA_CMD_OPT_GET_EXEC_STATUS) return sizeof(u32);
+    switch (cmd) {
+        case IA_CMD_DYNAMIC_PARAMS_CMDS_GET:
+            return sizeof(dnaCmdList);
+        case IA_CMD_CAMERA_VERSION:
+            return IA_CAMERA_VERSION_LEN;
+        case IA_CMD_SENSOR_CHECK:
+            return sizeof(ia_sensor_check_st);
+        case IA_CMD_DN_D2N_THR:
+        case IA_CMD_DN_N2D_THR:
+        case IA_CMD_DN_SENSITIVITY:
+            return sizeof(dn_thr_st);
+        case IA_CMD_DN_D2N_HOUR:
+        case IA_CMD_DN_D2N_MIN:
+        case IA_CMD_DN_N2D_HOUR:
+        case IA_CMD_DN_N2D_MIN:
+            return sizeof(dn_time_st);
+        case IA_CMD_HEAT_STATUS:
+            return 1;  // a bool
+        case IA_CMD_IR_LED_INFO:
+            return 0;
+        default:
+            return sizeof(u32);
+    }
+}
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,7 @@
 
 #include "ISensorController.h"
 #include "internal/ControllerUnit.h"
+#include "internal/IspQuery.h"
 
 using luxtune::report::assertFailed;
 
@@ -164,24 +165,28 @@ bool ISensorController::redirectThermal(KeyVal& p_stRec) {
     }
 }
 
-// The manual near and far infrared strengths together must not pass the power limit.
+// The manual near and far infrared strengths together must not pass the power limit. The sum
+// is taken without wrap, so neither a huge strength nor a stored -1 slips past it, and a partner
+// that cannot be read counts as 0.
 bool ISensorController::exceedsIrPower(u32 p_nKey, u32 p_nValue) {
     bool bNear = p_nKey == KEY_IR_MANUAL_STRG_NEAR;
     u32 nOther = bNear ? KEY_IR_MANUAL_STRG_FAR : KEY_IR_MANUAL_STRG_NEAR;
-    int nVal = -1;
+    uint64_t nPartner = 0;
     u32 nCached = 0;
+    int nVal = -1;
     if (getKeyValFromCache(m_nCurScheme.load(), nOther, nCached) >= 0) {
-        nVal = static_cast<int>(nCached);
+        nPartner = nCached;
     } else if (doIaCmd(nOther, IA_CMD_OPT_GET, &nVal) == SNS_SUCCESS) {  // both rows send their id
         puts(bNear ? "### KEY_IR_MANUAL_STRG_FAR doIaCmd sucess"
                    : "### KEY_IR_MANUAL_STRG_NEAR doIaCmd sucess");
+        nPartner = static_cast<u32>(nVal);
     } else {
         assertFailed(SNS_HERE, "SNS_SUCCESS == doIaCmd(nOtherKey, IA_CMD_OPT_GET, &nVal)",
                      "get key(%d) val from 2a err", nVal);
         puts(bNear ? "### KEY_IR_MANUAL_STRG_FAR doIaCmd error"
                    : "### KEY_IR_MANUAL_STRG_NEAR doIaCmd error");
     }
-    return nVal != -1 && static_cast<u32>(nVal) + p_nValue > kIrPowerLimit;
+    return nPartner + p_nValue > kIrPowerLimit;
 }
 
 int ISensorController::dispatchRecord(KeyVal* p_pKeyval, u32 p_nIndex, u32 p_nKey) {
@@ -191,7 +196,10 @@ int ISensorController::dispatchRecord(KeyVal* p_pKeyval, u32 p_nIndex, u32 p_nKe
         assertFailed(SNS_HERE, "-1 != findFromKeyCmdMap(m_pKeyCmdMap, nKey, stKeyCmdTmp)",
                      "p_pKeyval[%u].key(%u)", p_nIndex, p_nKey);
         luxtune::report::trace(32, "not find (%d) \n", static_cast<int>(p_nKey));
-        fillFallbackRow(p_nKey, stKeyCmdTmp);  // the ISP gets the key id as its command
+        // The ISP gets the key id as its command, unless that command carries a record: the
+        // key's one value word must not be read or written as one.
+        if (!luxtune::carriesValueWord(p_nKey, IA_CMD_OPT_SET)) return -static_cast<int>(p_nKey);
+        fillFallbackRow(p_nKey, stKeyCmdTmp);
     }
     KeyName name(stKeyCmdTmp);
     luxtune::report::trace(

@@ -1,6 +1,7 @@
 // The parameter cache: one key of one scheme's array, and the host's single-key read.
 #include "ISensorController.h"
 #include "internal/ControllerUnit.h"
+#include "internal/IspQuery.h"
 
 using luxtune::report::assertFailed;
 
@@ -66,7 +67,9 @@ bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
         p_nVal = -1;
         return true;
     }
-    if (doIaCmd(static_cast<u32>(p_nKey), IA_CMD_OPT_GET, &p_nVal) != SNS_SUCCESS) {
+    // The key id is asked as the command: only for commands that answer one value word.
+    if (!luxtune::carriesValueWord(static_cast<u32>(p_nKey), IA_CMD_OPT_GET) ||
+        doIaCmd(static_cast<u32>(p_nKey), IA_CMD_OPT_GET, &p_nVal) != SNS_SUCCESS) {
         assertFailed(SNS_HERE, "SNS_SUCCESS == doIaCmd(p_nKey, IA_CMD_OPT_GET, &p_nVal)",
                      "get key(%d) val from 2a err", p_nKey);
         return false;

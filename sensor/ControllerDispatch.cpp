@@ -1,6 +1,7 @@
 // Dispatch of a key to the ISP and the gates in front of it.
 #include "ISensorController.h"
 #include "internal/ControllerUnit.h"
+#include "internal/IspQuery.h"
 
 namespace {
 
@@ -15,8 +16,9 @@ int ISensorController::doIaCmd(u32 p_nKey, u32 p_nDir, void* p_pVal) {
         p_nKey <= kLensCmdLast) {
         return SNS_SUCCESS;
     }
-    return ia_ioctrl_v2(m_nCameraID - 1, static_cast<ia_cmd_e>(static_cast<int>(p_nKey)),
-                        static_cast<int>(p_nDir), p_pVal);
+    return ia_ioctrl_v2(luxtune::ispChannelOf(m_nCameraID),
+                        static_cast<ia_cmd_e>(static_cast<int>(p_nKey)), static_cast<int>(p_nDir),
+                        p_pVal);
 }
 
 int ISensorController::doIaCmd_User(u32 p_nKey, u32 p_nDir, void* p_pVal) {

@@ -9,6 +9,7 @@
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
 #include "internal/ControllerUnit.h"
+#include "internal/IspQuery.h"
 #include "internal/XmlText.h"
 
 using luxtune::report::assertFailed;
@@ -47,7 +48,7 @@ bool ISensorController::getAllParameters(std::string& p_strParameters) {
         keyval_st2str(p_strParameters, m_pstKeyValTmp, m_nKeyValSum);
         return true;
     }
-    if (keyval_correct(m_nCameraID - 1, pArr, m_nKeyValSum) != SNS_SUCCESS) {
+    if (keyval_correct(luxtune::ispChannelOf(m_nCameraID), pArr, m_nKeyValSum) != SNS_SUCCESS) {
         assertFailed(SNS_HERE,
                      "SNS_SUCCESS == keyval_correct(m_nCameraID - 1, m_ppUserKeyVal[m_nCurScheme], "
                      "m_nKeyValSum)",

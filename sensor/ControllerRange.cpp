@@ -23,7 +23,7 @@ bool ISensorController::getSensorParamRange(int p_nCmd, int& p_nDefault, std::st
     dnaCmdList stList;
     ia_dynamic_params_attr_st stDynamicParam;
     memset(&stDynamicParam, 0, sizeof stDynamicParam);
-    if (luxtune::queryDynamicCmds(m_nCameraID - 1, stList) != SNS_SUCCESS) {
+    if (luxtune::queryDynamicCmds(luxtune::ispChannelOf(m_nCameraID), stList) != SNS_SUCCESS) {
         assertFailed(SNS_HERE,
                      "SNS_SUCCESS == ia_ioctrl_v2(m_nCameraID-1, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, "
                      "IA_CMD_OPT_GET, "

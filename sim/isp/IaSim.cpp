@@ -1,6 +1,7 @@
 // Simulated ISP control library: a per-channel model of the ISP behind ia_ioctrl_v2.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -9,6 +10,17 @@
 #include <sstream>
 
 #include "IaSim.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define IASIM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IASIM_ASAN 1
+#endif
+#endif
+#ifdef IASIM_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -109,25 +121,21 @@ void lookForProfile(Model& m) {
     if (szRoot && *szRoot && fileExists(strPath)) loadProfileLocked(m, strPath);
 }
 
-// Number of 32-bit words of the record a command carries on a set, or 1 for a plain value.
-int setRecordWords(int p_nCmd) {
-    switch (p_nCmd) {
-        case 145:
-        case 146:
-        case 154:
-            return 3;  // dn_thr_st
-        case 149:
-        case 150:
-        case 151:
-        case 152:
-            return 4;  // dn_time_st
-        case IA_CMD_SENSOR_CHECK:
-            return 4;
-        case IA_CMD_IR_LED_INFO:
-            return 0;  // the host's own record, opaque here
-        default:
-            return 1;
+// A caller's buffer shorter than what the command carries is the caller's fault: under
+// AddressSanitizer it is caught here, before anything is touched, with the command named. Every
+// build then reads or writes exactly the declared size, so other memory checkers see it too.
+void checkRoom(const void* p_pData, size_t p_nSize, int p_nCmd, int p_nOption) {
+#ifdef IASIM_ASAN
+    if (p_nSize && __asan_region_is_poisoned(const_cast<void*>(p_pData), p_nSize)) {
+        fprintf(stderr,
+                "ia_ioctrl_v2: command %d option %d carries %zu bytes; the caller's buffer is "
+                "shorter\n",
+                p_nCmd, p_nOption, p_nSize);
+        abort();
     }
+#else
+    (void)p_pData, (void)p_nSize, (void)p_nCmd, (void)p_nOption;
+#endif
 }
 
 u32 readValue(Model& m, int p_nChannel, int p_nCmd) {
@@ -192,33 +200,54 @@ void fillRange(const Model& m, int p_nCmd, ia_dynamic_params_attr_st* p_pAttr) {
     if (m.nClaimedItemsCnt >= 0) p_pAttr->items_cnt = m.nClaimedItemsCnt;
 }
 
-// What a set hands over, logged whether or not the ISP then accepts it.
+// What a set hands over (the declared size), logged whether or not the ISP then accepts it.
 void recordSet(iasim::Call& call, const void* p_pData) {
-    int nWords = setRecordWords(call.cmd);
-    if (nWords == 0 || !p_pData) return;
-    const u32* pWords = static_cast<const u32*>(p_pData);
-    call.words.assign(pWords, pWords + nWords);
-    call.value = pWords[0];
+    size_t nSize = ia_cmd_data_size(call.cmd, call.option);
+    if (nSize == 0 || !p_pData) return;
+    std::vector<u32> vecWords((nSize + sizeof(u32) - 1) / sizeof(u32), 0);
+    memcpy(vecWords.data(), p_pData, nSize);
+    call.words = vecWords;
+    call.value = vecWords[0];
 }
 
 void doSet(Model& m, iasim::Call& call) {
     if (!call.words.empty()) m.mapValues[{call.channel, call.cmd}] = call.words;
 }
 
+// Writes a read's answer: exactly the declared size, from the stored words (zero beyond them).
+void answer(void* p_pData, size_t p_nSize, const std::vector<u32>& p_vecWords) {
+    std::vector<u32> vecOut((p_nSize + sizeof(u32) - 1) / sizeof(u32), 0);
+    for (size_t i = 0; i < vecOut.size() && i < p_vecWords.size(); ++i)
+        vecOut[i] = p_vecWords[i];
+    memcpy(p_pData, vecOut.data(), p_nSize);
+}
+
+std::vector<u32> storedWords(Model& m, int p_nChannel, int p_nCmd) {
+    auto it = m.mapValues.find({p_nChannel, p_nCmd});
+    if (it != m.mapValues.end() && !it->second.empty()) return it->second;
+    return {readValue(m, p_nChannel, p_nCmd)};
+}
+
 void doGet(Model& m, iasim::Call& call, void* p_pData) {
+    size_t nSize = ia_cmd_data_size(call.cmd, call.option);
     if (call.cmd == IA_CMD_DYNAMIC_PARAMS_CMDS_GET) {
         fillCmdList(m, static_cast<dnaCmdList*>(p_pData));
         call.value = static_cast<u32>(static_cast<dnaCmdList*>(p_pData)->cmd_cnt);
     } else if (call.cmd == IA_CMD_CAMERA_VERSION) {
-        snprintf(static_cast<char*>(p_pData), 50, "%s", m.strVersion.c_str());
+        memset(p_pData, 0, nSize);
+        snprintf(static_cast<char*>(p_pData), nSize, "%s", m.strVersion.c_str());
     } else if (call.cmd == IA_CMD_SENSOR_CHECK) {
         ia_sensor_check_st* pCheck = static_cast<ia_sensor_check_st*>(p_pData);
         pCheck->result = static_cast<s32>(readValue(m, call.channel, call.cmd));
         call.words.assign(reinterpret_cast<u32*>(pCheck), reinterpret_cast<u32*>(pCheck) + 4);
         call.value = static_cast<u32>(pCheck->result);
-    } else {
+    } else if (call.cmd == IA_CMD_HEAT_STATUS) {
         call.value = readValue(m, call.channel, call.cmd);
-        memcpy(p_pData, &call.value, sizeof call.value);
+        *static_cast<bool*>(p_pData) = call.value != 0;
+    } else if (nSize > 0) {
+        std::vector<u32> vecWords = storedWords(m, call.channel, call.cmd);
+        answer(p_pData, nSize, vecWords);
+        call.value = vecWords[0];
     }
 }
 
@@ -257,6 +286,7 @@ extern "C" int ia_ioctrl_v2(int channel, ia_cmd_e cmd, int option, void* data) {
     std::lock_guard<std::mutex> lock(m.mutex);
     lookForProfile(m);
     iasim::Call call{channel, static_cast<int>(cmd), option, 0, {}};
+    if (data) checkRoom(data, ia_cmd_data_size(call.cmd, option), call.cmd, option);
     if (option == IA_CMD_OPT_SET) recordSet(call, data);
     int nStatus = injectedStatus(m, call.cmd, option);
     if (nStatus == 0) nStatus = data ? serve(m, call, data) : -1;
