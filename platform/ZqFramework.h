@@ -53,6 +53,7 @@ class ZqMutexManager {
 // "<path>.1" ... "<path>.<p_nMaxFiles>" keep the older contents, the oldest is dropped.
 class ZqLogger {
   public:
+    // The log file is appended to only when it is a regular file of its own (no link, no FIFO).
     bool init(const std::string& p_strPath, int p_nMaxSize, int p_nMaxFiles);
     // One entry: "<yyyy-mm-dd hh:mm:ss> <tag> <text>", ended by a line feed when the text has none.
     void writeLog(const std::string& p_strTag, const std::string& p_strText);
@@ -73,7 +74,8 @@ class ZqFile {
     enum {
         modeRead = 1,
         modeWrite = 2,
-        modeTruncate = 64,  // with modeWrite: create or empty the file (66)
+        modeTruncate = 64,    // with modeWrite: create or empty the file (66)
+        modeCreateNew = 128,  // with modeWrite: create the file; fail when anything has the name
     };
 
     ZqFile() = default;
@@ -81,6 +83,9 @@ class ZqFile {
     ZqFile(const ZqFile&) = delete;
     ZqFile& operator=(const ZqFile&) = delete;
 
+    // Regular files only, and never blocking: a FIFO, device, socket or directory at the path is
+    // refused. Opening for writing follows no symbolic link at the file's name and refuses a file
+    // that has other names (hard links); a file is emptied only after these checks.
     bool open(const std::string& p_strPath, int p_nMode);
     void close();
     bool isOpen() const { return m_pFile != nullptr; }
@@ -106,6 +111,7 @@ class ZqFile {
     // Renames a file over another, atomically; and flushes a folder's entries to disk.
     static bool rename(const std::string& p_strFrom, const std::string& p_strTo);
     static bool syncDir(const std::string& p_strDir);
+    // Removes the name (a symbolic link itself, not what it points to); false when there is none.
     static bool remove(const std::string& p_strPath);
 
   private:

@@ -32,13 +32,19 @@ std::string folderOf(const std::string& p_strPath) {
 class AtomicFileWriter {
   public:
     explicit AtomicFileWriter(const char* p_szPath)
-        : m_strPath(p_szPath), m_strTemp(m_strPath + ".tmp") {}
+        : m_strPath(p_szPath), m_strTemp(luxtune::tempFileOf(p_szPath)) {}
     ~AtomicFileWriter() {
         m_objFile.close();
         if (!m_bCommitted) ZqFile::remove(m_strTemp);
     }
 
-    bool open() { return m_objFile.open(m_strTemp, ZqFile::modeWrite | ZqFile::modeTruncate); }
+    // A fresh temporary file: whatever had its name (a save cut short, or a link someone placed
+    // there) is removed, and the new file is created only if nothing took the name meanwhile.
+    bool open() {
+        ZqFile::remove(m_strTemp);
+        return m_objFile.open(m_strTemp,
+                              ZqFile::modeWrite | ZqFile::modeTruncate | ZqFile::modeCreateNew);
+    }
     int write(const void* p_pData, u32 p_nLen) { return m_objFile.write(p_pData, p_nLen); }
 
     // Replaces the old file; false (and the old file kept) when the data did not reach the disk.
@@ -71,8 +77,7 @@ std::string luxtune::tempFileOf(const char* p_szPath) {
 }
 
 void luxtune::removeLeftoverTemp(const char* p_szPath) {
-    std::string strTemp = tempFileOf(p_szPath);
-    if (ZqFile::exists(strTemp)) ZqFile::remove(strTemp);
+    ZqFile::remove(tempFileOf(p_szPath));
 }
 
 void setshowBeawayFalg(bool p_bShow) {

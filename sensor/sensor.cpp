@@ -22,6 +22,22 @@ constexpr const char* kDebugSwitchFile = "/tmp/Debug.sign";
 constexpr const char* kMachineInfo = "/mnt/mtd/code/factory_setting/machineinfo.ini";
 constexpr const char* kStyleDir = "/hd1/moduleConfig/sensorConfig/style/";
 constexpr const char* kDiversityDir = "/hd1/moduleConfig/sensorConfig/styleDiversity/";
+constexpr u32 kDefaultSchemes = 4;
+constexpr u32 kMaxSchemes = 16;
+
+constexpr size_t kDebugSwitchMax = 64;
+
+// The line from p_nPos to the next line feed, without it or a carriage return before it; p_nPos
+// moves past the line. Empty at the end of the text.
+std::string nextLine(const std::string& p_strText, size_t& p_nPos) {
+    if (p_nPos >= p_strText.size()) return std::string();
+    size_t nEnd = p_strText.find('\n', p_nPos);
+    if (nEnd == std::string::npos) nEnd = p_strText.size();
+    std::string strLine = p_strText.substr(p_nPos, nEnd - p_nPos);
+    p_nPos = nEnd + 1;
+    if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+    return strLine;
+}
 
 bool isAcceptedDeviceType(s32 p_nType) {
     static const s32 kAccepted[] = {1, 4, 8, 9, 11, 13, 14, 15, 16, 17, 18, 19, 20, 22, 23, 104};
@@ -107,11 +123,16 @@ void updateDebugLevel() {
     }
     ZqFile objFile;
     if (!objFile.open(kDebugSwitchFile, ZqFile::modeRead)) return;
-    std::string strLevel = ZqFile::ReadOneLine(objFile.getFileHandle());
-    g_nDebugLevel.store(strLevel.empty() ? 1 : atoi(strLevel.c_str()));
-    std::string strAssert = ZqFile::ReadOneLine(objFile.getFileHandle());
-    g_bEnAssert.store(!strAssert.empty() && atoi(strAssert.c_str()) != 0);
+    // The file holds two short lines; whatever it has grown to, no more is read.
+    char szText[kDebugSwitchMax] = {0};
+    int nRead = objFile.read(szText, sizeof szText);
     objFile.close();
+    std::string strText(szText, nRead > 0 ? static_cast<size_t>(nRead) : 0);
+    size_t nPos = 0;
+    std::string strLevel = nextLine(strText, nPos);
+    g_nDebugLevel.store(strLevel.empty() ? 1 : atoi(strLevel.c_str()));
+    std::string strAssert = nextLine(strText, nPos);
+    g_bEnAssert.store(!strAssert.empty() && atoi(strAssert.c_str()) != 0);
 }
 
 int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModuleConfigure,
@@ -125,7 +146,12 @@ int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModuleConfigure,
     copyCut(stModule.szParameters, sizeof stModule.szParameters,
             p_objModuleConfigure.getParameters());
     if (getDetailFieldTou32(stModule.szDetail, "max_scheme", &p_stSysConf->nSchemeSum) != 0) {
-        p_stSysConf->nSchemeSum = 4;
+        p_stSysConf->nSchemeSum = kDefaultSchemes;
+    } else if (p_stSysConf->nSchemeSum > kMaxSchemes) {
+        // Each scheme is a file and an array: a count no device needs is a damaged detail.
+        assertFailed(SNS_HERE, "p_stSysConf->nSchemeSum <= 16", "max_scheme(%u), %u used\n",
+                     p_stSysConf->nSchemeSum, kDefaultSchemes);
+        p_stSysConf->nSchemeSum = kDefaultSchemes;
     }
     readDeviceType(p_stSysConf);
 

@@ -6,10 +6,10 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -78,6 +78,38 @@ std::string mapCommand(const std::string& p_strCommand) {
     return strOut;
 }
 
+// The device's small configuration files: read through ZqFile (regular files only, the disk's
+// faults applied) and never past p_nMax bytes. False when the file cannot be read or is longer.
+bool readSmallFile(const std::string& p_strDevicePath, size_t p_nMax, std::string& p_strText) {
+    ZqFile objFile;
+    if (!objFile.open(p_strDevicePath, ZqFile::modeRead)) return false;
+    p_strText.assign(p_nMax + 1, '\0');
+    int nRead = objFile.read(&p_strText[0], static_cast<u32>(p_nMax + 1));
+    if (nRead < 0 || static_cast<size_t>(nRead) > p_nMax) return false;
+    p_strText.resize(static_cast<size_t>(nRead));
+    return true;
+}
+
+constexpr size_t kMachineInfoMax = 64 * 1024;
+constexpr size_t kModuleConfigMax = 256 * 1024;
+constexpr int kModuleConfigDepth = 32;
+
+// The parser recurses once per nesting level: a document nested deeper than any module
+// configuration is refused before it can exhaust the stack. Counts start tags against end tags
+// and empty-element ends, erring on the deep side.
+bool shallowEnough(const std::string& p_strText) {
+    int nDepth = 0;
+    for (size_t i = 0; i + 1 < p_strText.size(); ++i) {
+        char c = p_strText[i], cNext = p_strText[i + 1];
+        if (c == '<' && (isalpha(static_cast<unsigned char>(cNext)) || cNext == '_')) {
+            if (++nDepth > kModuleConfigDepth) return false;
+        } else if ((c == '<' && cNext == '/') || (c == '/' && cNext == '>')) {
+            --nDepth;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace zqsim {
@@ -95,9 +127,9 @@ void clearSystemCommands() {
 }  // namespace zqsim
 
 bool SystemInfoParser::parseMachineInfo(const std::string& p_strPath, MachineInfo& p_objInfo) {
-    if (!zqdisk::mayRead(p_strPath)) return false;
-    std::ifstream in(ZqFile::mapPath(p_strPath));
-    if (!in) return false;
+    std::string strText;
+    if (!readSmallFile(p_strPath, kMachineInfoMax, strText)) return false;
+    std::istringstream in(strText);
     MachineInfo objInfo;
     bool bHasType = false;
     std::string strLine;
@@ -128,8 +160,11 @@ bool ModuleConfigureParser::parse(const std::string& p_strPath, const std::strin
                                   const std::string& p_strCode,
                                   std::vector<ModuleConfigure>& p_vecModules) {
     TiXmlDocument doc;
-    if (!zqdisk::mayRead(p_strPath)) return false;
-    if (!doc.LoadFile(ZqFile::mapPath(p_strPath).c_str(), TIXML_ENCODING_UTF8)) return false;
+    std::string strText;
+    if (!readSmallFile(p_strPath, kModuleConfigMax, strText) || !shallowEnough(strText))
+        return false;
+    doc.Parse(strText.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error()) return false;
     TiXmlElement* pRoot = doc.RootElement();
     if (!pRoot) return false;
     for (TiXmlElement* pModule = pRoot->FirstChildElement("Module"); pModule;

@@ -39,9 +39,11 @@ Disk& disk() {
     return *s_pDisk;
 }
 
+// Only regular files are kept and restored: a link, FIFO or device at a name is never read
+// (reading one could block or never end), and a cut leaves no file there.
 bool fileExists(const std::string& p_strPath) {
     struct stat st;
-    return stat(p_strPath.c_str(), &st) == 0;
+    return lstat(p_strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string contentOf(const std::string& p_strPath) {
@@ -178,13 +180,6 @@ bool beforeSyncDir(const std::string& p_strHostDir) {
         it = (!it->second.bData && !it->second.bEntry) ? d.mapPending.erase(it) : std::next(it);
     }
     return true;
-}
-
-bool mayRead(const std::string& p_strDevicePath) {
-    Disk& d = disk();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    return !d.bDead &&
-           (d.strUnreadable.empty() || p_strDevicePath.find(d.strUnreadable) == std::string::npos);
 }
 
 bool mayChange() {

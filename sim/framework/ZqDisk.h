@@ -19,8 +19,6 @@ bool beforeSync(const std::string& p_strHostPath);
 bool beforeRename(const std::string& p_strHostFrom, const std::string& p_strHostTo);
 bool beforeRemove(const std::string& p_strHostPath);
 bool beforeSyncDir(const std::string& p_strHostDir);
-// Reads that bypass ZqFile (machine information, module configuration).
-bool mayRead(const std::string& p_strDevicePath);
 // Shell commands that change the disk.
 bool mayChange();
 

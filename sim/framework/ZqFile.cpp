@@ -26,6 +26,35 @@ const char* fopenMode(int p_nMode) {
     return bRead ? "rb" : nullptr;
 }
 
+int openFlags(int p_nMode) {
+    bool bRead = (p_nMode & ZqFile::modeRead) != 0;
+    bool bWrite = (p_nMode & ZqFile::modeWrite) != 0;
+    int nFlags = O_CLOEXEC | O_NONBLOCK | (bRead && bWrite ? O_RDWR : bWrite ? O_WRONLY : O_RDONLY);
+    if (!bWrite) return nFlags;
+    nFlags |= O_CREAT | O_NOFOLLOW;
+    if (p_nMode & ZqFile::modeCreateNew) nFlags |= O_EXCL;
+    if (!bRead && !(p_nMode & ZqFile::modeTruncate)) nFlags |= O_APPEND;
+    return nFlags;
+}
+
+// A descriptor of a regular file, opened without blocking and without following a link at the
+// name when writing; a file to be written must have no other name. Emptied only after the checks.
+int openRegular(const std::string& p_strPath, int p_nMode) {
+    int fd = ::open(p_strPath.c_str(), openFlags(p_nMode), 0644);
+    if (fd < 0) return -1;
+    struct stat st;
+    bool bWrite = (p_nMode & ZqFile::modeWrite) != 0;
+    bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!bWrite || st.st_nlink == 1);
+    if (bOk && bWrite && (p_nMode & ZqFile::modeTruncate)) bOk = ::ftruncate(fd, 0) == 0;
+    int nFlags = bOk ? ::fcntl(fd, F_GETFL) : -1;
+    if (nFlags < 0 || ::fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 void makeParentDirs(const std::string& p_strPath) {
     for (size_t nPos = p_strPath.find('/', 1); nPos != std::string::npos;
          nPos = p_strPath.find('/', nPos + 1)) {
@@ -68,7 +97,8 @@ bool ZqFile::rename(const std::string& p_strFrom, const std::string& p_strTo) {
 
 bool ZqFile::remove(const std::string& p_strPath) {
     std::string strPath = mapPath(p_strPath);
-    if (!exists(p_strPath) || !zqdisk::beforeRemove(strPath)) return false;
+    struct stat st;
+    if (::lstat(strPath.c_str(), &st) != 0 || !zqdisk::beforeRemove(strPath)) return false;
     return ::unlink(strPath.c_str()) == 0;
 }
 
@@ -94,7 +124,10 @@ bool ZqFile::open(const std::string& p_strPath, int p_nMode) {
     bool bWrite = (p_nMode & modeWrite) != 0;
     if (!zqdisk::beforeOpen(m_strDevicePath, m_strPath, bWrite, (p_nMode & modeTruncate) != 0))
         return false;
-    m_pFile = fopen(m_strPath.c_str(), szMode);
+    int fd = openRegular(m_strPath, p_nMode);
+    if (fd < 0) return false;
+    m_pFile = fdopen(fd, szMode);
+    if (!m_pFile) ::close(fd);
     return m_pFile != nullptr;
 }
 
@@ -186,7 +219,7 @@ void ZqLogger::writeLog(const std::string& p_strTag, const std::string& p_strTex
     std::string strEntry = std::string(szStamp) + " " + p_strTag + " " + p_strText;
     if (strEntry.empty() || strEntry.back() != '\n') strEntry += '\n';
     // One write per entry with O_APPEND keeps concurrent reporters' entries whole.
-    int fd = ::open(m_strPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    int fd = openRegular(m_strPath, ZqFile::modeWrite);
     if (fd < 0) return;
     ssize_t nDone = ::write(fd, strEntry.data(), strEntry.size());
     (void)nDone;
