@@ -48,9 +48,10 @@ KeyVal* allocRecords(size_t p_nCount) {
 
 bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     SchemeGuard objSchemes(m_objSchemeLock);
-    if (m_ppUserKeyVal || m_pKeyCmdMap) uinit();  // init again without uinit: start clean
+    // init again without uinit, or after an init that could not build its arrays: start clean.
+    if (m_ppUserKeyVal || m_pKeyCmdMap || m_stSysConf.szUIStyle) tearDown();
     clearStatus(SensorStatus::bInitialized);
-    setStatus(SensorStatus::bInitializing);
+    StatusScope objInitializing(m_stStatus, SensorStatus::bInitializing);
     if (initSysConf(m_nCameraID, p_objModuleConfigure, &m_stSysConf) != SNS_SUCCESS) {
         assertFailed(SNS_HERE,
                      "SNS_SUCCESS == initSysConf(m_nCameraID,p_objModuleConfigure, &m_stSysConf)");
@@ -207,7 +208,11 @@ void ISensorController::startRunning(const MachineInfo& p_objMachineInfo) {
 
 void ISensorController::uinit() {
     if (!testStatus(SensorStatus::bInitialized)) return;
-    setStatus(SensorStatus::bUninitializing);
+    tearDown();
+}
+
+void ISensorController::tearDown() {
+    StatusScope objUninitializing(m_stStatus, SensorStatus::bUninitializing);
     m_bShutterCmdOnce.store(true);
     // The thread only tries the scheme lock, so stopping it while holding the lock is safe.
     if (!m_pSensorThread->stop()) assertFailed(SNS_HERE, "m_pSensorThread->stop()");
@@ -218,7 +223,6 @@ void ISensorController::uinit() {
     m_nCurScheme.store(0xFFFFFFFF);
     m_nParamMode.store(1);
     m_nKeyValSum = 0;
-    clearStatus(SensorStatus::bUninitializing);
 }
 
 // The configuration the channel was started with, for a fresh start.
@@ -242,7 +246,7 @@ bool ISensorController::resetParameters() {
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
     if (!testStatus(SensorStatus::bInitialized) || !m_ppUserKeyVal)
         return false;  // nothing to reset
-    setStatus(SensorStatus::bResetting);
+    StatusScope objResetting(m_stStatus, SensorStatus::bResetting);
     if (switch_to(static_cast<int>(m_stSysConf.nSchemeSum), false) != SNS_SUCCESS) {
         assertFailed(SNS_HERE, "SNS_SUCCESS == switch_to(m_stSysConf.nSchemeSum)",
                      "m_stSysConf.nSchemeSum(%d)\n", static_cast<int>(m_stSysConf.nSchemeSum));
@@ -252,6 +256,5 @@ bool ISensorController::resetParameters() {
     uinit();
     if (!init(objModuleConfigure)) assertFailed(SNS_HERE, "init(objModuleConfigure)");
     m_nCurScheme.store(0);
-    clearStatus(SensorStatus::bResetting);
     return true;
 }

@@ -7,12 +7,35 @@
 
 #include "ISensorController.h"
 #include "internal/ControllerUnit.h"
+#include "internal/IspQuery.h"
 
 using luxtune::report::assertFailed;
 
 namespace {
 
 constexpr const char* kSyncFovFile = "/mnt/mtd/hd1/program/config/sync_fov.ini";
+constexpr u32 kSyncFovMax = 64 * 1024;  // a few lines of zoom and focus positions
+
+// The file's lines without their line ends, from at most kSyncFovMax bytes of it.
+std::vector<std::string> syncFovLines() {
+    std::vector<std::string> vecLines;
+    ZqFile file;
+    if (!file.open(kSyncFovFile, ZqFile::modeRead)) return vecLines;
+    std::string strText(kSyncFovMax, '\0');
+    int nRead = file.read(&strText[0], kSyncFovMax);
+    file.close();
+    strText.resize(nRead > 0 ? static_cast<size_t>(nRead) : 0);
+    for (size_t nPos = 0; nPos < strText.size();) {
+        size_t nEnd = strText.find('\n', nPos);
+        if (nEnd == std::string::npos) nEnd = strText.size();
+        std::string strLine = strText.substr(nPos, nEnd - nPos);
+        while (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        vecLines.push_back(strLine);
+        nPos = nEnd + 1;
+    }
+    return vecLines;
+}
 
 // "<key>...=<number>...,": the number after the first "=" following the key, when a ","
 // follows that "=" somewhere on the line.
@@ -27,17 +50,29 @@ void readSyncValue(const std::string& p_strLine, const char* p_szKey, int& p_nVa
 }  // namespace
 
 int ISensorController::sensorThread() {
-    if (!testStatus(SensorStatus::bResetting)) CorvaneTime(1, 0).wait();
-    serveRequest();
-    if (m_nParamMode.load() == 0) return 0;
+    bool bOuterPass = luxtune::t_bSchedulerPass;
+    luxtune::t_bSchedulerPass = true;
+    // The thread body must not throw: the pass ends, reported, and the next one runs as usual.
+    try {
+        if (!testStatus(SensorStatus::bResetting)) CorvaneTime(1, 0).wait();
+        serveRequest();
+        if (m_nParamMode.load() != 0) selectScheme();
+    } catch (...) {
+        assertFailed(SNS_HERE, "sensorThread()", "a scheduler pass ended by an exception\n");
+    }
+    luxtune::t_bSchedulerPass = bOuterPass;
+    return 0;
+}
+
+void ISensorController::selectScheme() {
     // A host operation holding the schemes is never waited for: the next pass tries again.
     std::unique_lock<std::recursive_mutex> objSchemes(m_objSchemeLock, std::try_to_lock);
-    if (!objSchemes.owns_lock()) return 0;
+    if (!objSchemes.owns_lock()) return;
     if (m_bSchemeByDN.load()) {
         selectByDayNight();
-        return 0;
+        return;
     }
-    if (!m_bSchemeByTime.load()) return 0;
+    if (!m_bSchemeByTime.load()) return;
     int nScheme = 0;
     int nSchedule = 0;
     if (judgeCurScheme(nScheme, nSchedule) != SNS_SUCCESS) {
@@ -49,7 +84,6 @@ int ISensorController::sensorThread() {
     } else {
         selectByTime(nScheme);
     }
-    return 0;
 }
 
 // The cross-channel request names camera 1, whichever controller received it.
@@ -122,11 +156,7 @@ int ISensorController::judgeCurScheme(int& nScheme, int& nSchedule) {
 }
 
 int ISensorController::sync_fov() {
-    ZqFile file;
-    file.open(kSyncFovFile, ZqFile::modeRead);
-    std::vector<std::string> vecLines;
-    file.ReadLines(vecLines);
-    file.close();
+    std::vector<std::string> vecLines = syncFovLines();
     char szZoom[32];
     char szFocus[32];
     snprintf(szZoom, sizeof szZoom, "zoom%d", m_nCameraID);
@@ -152,7 +182,7 @@ int ISensorController::SensorCheck(std::string& p_strIds) {
     ia_sensor_check_st stCheck = {atoi(vecItems[0].c_str()), atoi(vecItems[1].c_str()),
                                   atoi(vecItems[2].c_str()), 0};
     bool bRead = stCheck.arg1 == 2;
-    int nRet = ia_ioctrl_v2(m_nCameraID - 1, IA_CMD_SENSOR_CHECK,
+    int nRet = ia_ioctrl_v2(luxtune::ispChannelOf(m_nCameraID), IA_CMD_SENSOR_CHECK,
                             bRead ? IA_CMD_OPT_GET : IA_CMD_OPT_SET, &stCheck);
     if (bRead) {
         char szResult[16];

@@ -60,7 +60,7 @@ void ISensorController::waitWhileSwitchBusy() {
 
 int ISensorController::switch_to(int p_nScheme, bool p_bFull) {
     SchemeGuard objSchemes(m_objSchemeLock);
-    setStatus(SensorStatus::bSwitching);
+    StatusScope objSwitching(m_stStatus, SensorStatus::bSwitching);
     m_nLastScheme.store(m_nCurScheme.load());
     m_nCurScheme.store(static_cast<u32>(p_nScheme));
     KeyVal* pArr = schemeArray(static_cast<u32>(p_nScheme));
@@ -77,13 +77,12 @@ int ISensorController::switch_to(int p_nScheme, bool p_bFull) {
     } else {
         setParameters(pArr, nCount, false);
     }
-    clearStatus(SensorStatus::bSwitching);
     return SNS_SUCCESS;
 }
 
 int ISensorController::LPR_switch_to(int p_nScheme) {
     SchemeGuard objSchemes(m_objSchemeLock);
-    setStatus(SensorStatus::bSwitching);
+    StatusScope objSwitching(m_stStatus, SensorStatus::bSwitching);
     m_nLastScheme.store(m_nCurScheme.load());
     m_nCurScheme.store(static_cast<u32>(p_nScheme));
     const KeyVal* pArr = schemeArray(static_cast<u32>(p_nScheme));
@@ -98,7 +97,6 @@ int ISensorController::LPR_switch_to(int p_nScheme) {
         }
         setParameters(m_pLprKeyVal, m_nKeyValSum, false);
     }
-    clearStatus(SensorStatus::bSwitching);
     return SNS_SUCCESS;
 }
 
@@ -195,14 +193,12 @@ bool ISensorController::resetToLastParameters() {
     schemeFileName(nCurScheme, szTmp);
     const KeyVal* pArr = schemeArray(nCurScheme);
     if (!pArr || !m_pstKeyValTmp) return false;
-    setStatus(SensorStatus::bReloading);
+    StatusScope objReloading(m_stStatus, SensorStatus::bReloading);
     // Records a short file does not reach keep the current values, so they are not applied.
     memcpy(m_pstKeyValTmp, pArr, m_nKeyValSum * sizeof(KeyVal));
     if (keyValFromFile(szTmp, m_pstKeyValTmp, m_nKeyValSum) != SNS_SUCCESS) {
         assertFailed(SNS_HERE, "SNS_SUCCESS == keyValFromFile(szTmp, m_pstKeyValTmp, m_nKeyValSum)",
                      "szTmp(%s), m_nKeyValSum(%d)\n", szTmp, static_cast<int>(m_nKeyValSum));
     }
-    int nRet = setParameters(m_pstKeyValTmp, m_nKeyValSum, true);
-    clearStatus(SensorStatus::bReloading);
-    return nRet == SNS_SUCCESS;
+    return setParameters(m_pstKeyValTmp, m_nKeyValSum, true) == SNS_SUCCESS;
 }

@@ -6,8 +6,12 @@
 
 #include "internal/ControllerUnit.h"
 
+using luxtune::report::assertFailed;
+
 std::atomic<s32> ISensorController::m_nPassKeycmd{-1};
 std::atomic<s32> ISensorController::m_nChanneldDosomething{-1};
+
+thread_local bool luxtune::t_bSchedulerPass = false;
 
 namespace {
 
@@ -73,7 +77,18 @@ void ISensorController::setVideoStreamModule(const VideoStreamModule* p_pModule)
 int ISensorController::notifyToVideo(int p_nKey, int p_nValue) {
     if (!m_pVideoStreamModule) return 0;
     int nChannel = m_objMachineInfo.getDeviceType() == 13 ? 1 : m_nCameraID;
-    return m_pVideoStreamModule->notifySensorParam(nChannel, p_nKey, p_nValue);
+    if (!luxtune::t_bSchedulerPass)
+        return m_pVideoStreamModule->notifySensorParam(nChannel, p_nKey, p_nValue);
+    // Nothing on the scheduler thread may end the process: a module that throws there has
+    // failed this notification, and the pass goes on.
+    try {
+        return m_pVideoStreamModule->notifySensorParam(nChannel, p_nKey, p_nValue);
+    } catch (...) {
+        assertFailed(SNS_HERE,
+                     "m_pVideoStreamModule->notifySensorParam(nChannel, p_nKey, p_nValue)",
+                     "the video module threw: key(%d) value(%d)\n", p_nKey, p_nValue);
+        return -1;
+    }
 }
 
 u32 ISensorController::getSensorType() {

@@ -201,6 +201,7 @@ class LUXTUNE_API ISensorController {
 
     // Internal steps: kept out of the library's exported names.
     LUXTUNE_LOCAL static int fillKeyCmdMap(keycmd* p_pMap);
+    LUXTUNE_LOCAL void tearDown();
     LUXTUNE_LOCAL bool buildSchemeArrays();
     LUXTUNE_LOCAL bool checkVersion();
     LUXTUNE_LOCAL void readDeviceFacts(MachineInfo& p_objMachineInfo);
@@ -232,6 +233,7 @@ class LUXTUNE_API ISensorController {
     LUXTUNE_LOCAL void deleteSchemeFiles();
     LUXTUNE_LOCAL void waitWhileSwitchBusy();
     LUXTUNE_LOCAL void serveRequest();
+    LUXTUNE_LOCAL void selectScheme();
     LUXTUNE_LOCAL void selectByDayNight();
     LUXTUNE_LOCAL void selectByTime(int p_nScheme);
     LUXTUNE_LOCAL void selectMixed(int p_nScheme, int p_nSchedule);

@@ -159,7 +159,7 @@ TEST_F(BatchTest, InfraredPowerLimitReadsTheOtherStrengthFromTheIsp) {
     EXPECT_EQ(-163, apply({{KEY_IR_MANUAL_STRG_NEAR, 31}}));
     Access::setSchemes(m_objCtl, 4, {{KEY_BRIGHTNESS, 1}});
     iasim::setStatus(KEY_IR_MANUAL_STRG_FAR, IA_CMD_OPT_GET, -1);
-    EXPECT_EQ(0, apply({{KEY_IR_MANUAL_STRG_NEAR, 95}})) << "an unread strength disables the test";
+    EXPECT_EQ(0, apply({{KEY_IR_MANUAL_STRG_NEAR, 95}})) << "an unread strength counts as 0";
     std::string strOut = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, strOut.find("### KEY_IR_MANUAL_STRG_FAR doIaCmd sucess\n"));
     EXPECT_NE(

@@ -198,21 +198,6 @@ TEST_F(InitTest, CallsAfterUinitFailCleanly) {
     quiet([&] { EXPECT_EQ(-1, objCtl.restore(KEY_BRIGHTNESS)); });
 }
 
-TEST_F(InitTest, MemoryExhaustionLeavesAControllerWithoutSchemes) {
-    std::string strOut;
-    ISensorController objCtl;
-    objCtl.setChannelID(1);
-    ModuleConfigure objModule = moduleFor(1);
-    objModule.setDetail("(max_scheme=999999999)(lensId=3)");
-    strOut = quiet([&] { EXPECT_TRUE(objCtl.init(objModule)); });
-    EXPECT_NE(std::string::npos, strOut.find("NULL != m_ppUserKeyVal   ~~~Assertion failed."));
-    EXPECT_EQ(1, objCtl.getSensorStatus());
-    int nValue = 0;
-    EXPECT_FALSE(objCtl.getParameter(KEY_BRIGHTNESS, nValue));
-    EXPECT_LT(objCtl.setParameter(KEY_BRIGHTNESS, 1, true), 0);
-    objCtl.uinit();
-}
-
 TEST_F(InitTest, ResetRecreatesTheFilesFromFactoryValues) {
     for (const char* szDetail : {"(max_scheme=4)(lensId=3)", "(max_scheme=6)(lensId=3)"}) {
         zqsim::clearSystemCommands();

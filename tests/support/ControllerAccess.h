@@ -36,6 +36,11 @@ struct ISensorControllerTestAccess {
     static KeyVal* scheme(C& c, u32 p_nScheme) { return c.m_ppUserKeyVal[p_nScheme]; }
     static u32& lastScheduleRef(C& c) { return c.m_nLastSchedule; }
     static GThread* thread(C& c) { return c.m_pSensorThread; }
+    // Frees the arrays and the table as an init that ran out of memory leaves them.
+    static void dropArrays(C& c) {
+        c.releaseArrays();
+        c.m_nKeyValSum = 0;
+    }
     // Held while reading the scheme arrays beside a running controller.
     static std::recursive_mutex& schemeLock(C& c) { return c.m_objSchemeLock; }
 
