@@ -237,6 +237,47 @@ void BM_Floor_EncodePairText(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_EncodePairText);
 
+// A hostile pair text of p_nSize bytes: stray ")" in front of one group, or (p_bDigits) in front
+// of a "(" and a run of digits as long as the ")" run. Each ")" is a group of its own.
+std::string strayCloses(size_t p_nSize, bool p_bDigits) {
+    if (!p_bDigits) return std::string(p_nSize - 5, ')') + "(1,2)";
+    size_t nHalf = p_nSize / 2;
+    return std::string(nHalf, ')') + "(" + std::string(p_nSize - nHalf - 1, '7');
+}
+
+void BM_DecodeStrayCloses(benchmark::State& state, bool p_bDigits) {
+    std::string strText = strayCloses(static_cast<size_t>(state.range(0)), p_bDigits);
+    std::vector<KeyVal> vecOut(strText.size());
+    unsigned nCount = 0;
+    for (auto _ : state)
+        keyval_str2st(strText, vecOut.data(), &nCount);
+    state.counters["groups"] = nCount;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * strText.size()));
+}
+BENCHMARK_CAPTURE(BM_DecodeStrayCloses, one_group, false)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeStrayCloses, digits, true)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
+
+// The least for such a text: one pass that stores a record for each ")".
+void BM_Floor_StrayCloses(benchmark::State& state) {
+    std::string strText = strayCloses(static_cast<size_t>(state.range(0)), false);
+    std::vector<KeyVal> vecOut(strText.size());
+    for (auto _ : state) {
+        unsigned n = 0;
+        for (char c : strText) {
+            if (c == ')') vecOut[n++] = KeyVal{1, 2};
+        }
+        benchmark::DoNotOptimize(vecOut.data());
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_Floor_StrayCloses)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // Registered at load time, beside the benchmarks above.
@@ -248,6 +289,8 @@ static const bool g_bFloors = [] {
     bench::registerFloor("BM_SwitchTenKeys", "BM_Floor_TenKeys");
     bench::registerFloor("BM_DecodePairText", "BM_Floor_DecodePairText");
     bench::registerFloor("BM_EncodePairText", "BM_Floor_EncodePairText");
+    bench::registerFloor("BM_DecodeStrayCloses/one_group/1048576", "BM_Floor_StrayCloses/1048576");
+    bench::registerFloor("BM_DecodeStrayCloses/digits/1048576", "BM_Floor_StrayCloses/1048576");
     return true;
 }();
 

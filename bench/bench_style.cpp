@@ -4,14 +4,19 @@
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "BenchSupport.h"
 #include "ControllerAccess.h"
+#include "SensorFile.h"
 #include "SensorKeyVal.h"
 #include "ZqSim.h"
+#include "internal/XmlText.h"
+#include "sensor.h"
 
 namespace {
 
@@ -149,6 +154,99 @@ void BM_Floor_ExportXml(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_ExportXml)->Unit(benchmark::kMicrosecond);
 
+// A style with as many tabs as the element cap allows, and a diversity block with as many
+// operations of one kind as it allows, each far from the first tab: "Delete" and "Modify" take
+// the last tab still untouched (a Modify puts a tab with a new key in its place), "AddAfter"
+// adds every new tab directly after the last one, so that the new tabs always go into the same
+// place.
+struct MergeDocs {
+    std::string strStyle;
+    std::string strDiversity;
+};
+
+MergeDocs docsAtCaps(const std::string& p_strOp) {
+    const size_t nTabs = luxtune::kXmlMaxElements - 1;
+    MergeDocs docs;
+    docs.strStyle = "<S>";
+    for (size_t i = 0; i < nTabs; ++i)
+        docs.strStyle += "<T key=\"t" + std::to_string(i) + "\"/>";
+    docs.strStyle += "</S>";
+    const size_t nOps = p_strOp == "Delete" ? nTabs : nTabs / 2;  // or two elements each
+    docs.strDiversity = "<D lensId=\"3\">";
+    for (size_t i = 0; i < nOps; ++i) {
+        std::string strKey = std::to_string(p_strOp == "AddAfter" ? nTabs - 1 : nTabs - 1 - i);
+        std::string strNewTab =
+            p_strOp == "Delete" ? "" : "<T key=\"u" + std::to_string(nTabs - 1 - i) + "\"/>";
+        docs.strDiversity +=
+            "<" + p_strOp + " tab_key=\"t" + strKey + "\">" + strNewTab + "</" + p_strOp + ">";
+    }
+    docs.strDiversity += "</D>";
+    return docs;
+}
+
+void BM_MergeAtCaps(benchmark::State& state, const char* p_szOp) {
+    bench::useDevice("bullet");  // the merged file goes under the benchmark's root
+    MergeDocs docs = docsAtCaps(p_szOp);
+    ModuleConfig stModule;
+    memset(&stModule, 0, sizeof stModule);
+    strcpy(stModule.szDetail, "(lensId=3)");
+    for (auto _ : state) {
+        state.PauseTiming();
+        char* szStyle = strdup(docs.strStyle.c_str());
+        std::string strDiversity = docs.strDiversity;
+        state.ResumeTiming();
+        mergeStyle(8, &stModule, &szStyle, &strDiversity[0]);
+        state.PauseTiming();
+        free(szStyle);
+        state.ResumeTiming();
+    }
+    state.counters["style_bytes"] = static_cast<double>(docs.strStyle.size());
+    state.counters["diversity_bytes"] = static_cast<double>(docs.strDiversity.size());
+}
+BENCHMARK_CAPTURE(BM_MergeAtCaps, delete, "Delete")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MergeAtCaps, modify, "Modify")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MergeAtCaps, add_after, "AddAfter")->Unit(benchmark::kMillisecond);
+
+// The least for a merge: parsing both documents and printing the style.
+void BM_Floor_MergeAtCaps(benchmark::State& state, const char* p_szOp) {
+    MergeDocs docs = docsAtCaps(p_szOp);
+    for (auto _ : state) {
+        TiXmlDocument objStyle, objDiversity;
+        objStyle.Parse(docs.strStyle.c_str());
+        objDiversity.Parse(docs.strDiversity.c_str());
+        benchmark::DoNotOptimize(print(objStyle));
+    }
+}
+BENCHMARK_CAPTURE(BM_Floor_MergeAtCaps, delete, "Delete")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor_MergeAtCaps, modify, "Modify")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor_MergeAtCaps, add_after, "AddAfter")->Unit(benchmark::kMillisecond);
+
+// One element with p_nCount attributes, or (p_nCount 0) with as many as a document at the size
+// cap holds.
+std::string manyAttributes(size_t p_nCount) {
+    std::string str = "<S";
+    for (size_t i = 0; p_nCount == 0 || i < p_nCount; ++i) {
+        std::string strAttr = " a" + std::to_string(i) + "=\"\"";
+        if (p_nCount == 0 && str.size() + strAttr.size() + 2 > luxtune::kXmlMaxBytes) break;
+        str += strAttr;
+    }
+    return str + "/>";
+}
+
+void BM_ParseAttributes(benchmark::State& state, size_t p_nCount) {
+    std::string strDoc = manyAttributes(p_nCount);
+    bool bParsed = false;
+    for (auto _ : state) {
+        TiXmlDocument objDoc;
+        bParsed = luxtune::xmlLoadMem(objDoc, strDoc.c_str(), TIXML_ENCODING_UTF8);
+    }
+    state.counters["bytes"] = static_cast<double>(strDoc.size());
+    state.counters["parsed"] = bParsed;
+}
+BENCHMARK_CAPTURE(BM_ParseAttributes, at_cap, luxtune::kXmlMaxAttributes)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ParseAttributes, size_cap, 0)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 static const bool g_bFloors = [] {
@@ -156,6 +254,9 @@ static const bool g_bFloors = [] {
     bench::registerFloor("BM_Init/thermal_dual", "BM_Floor_InitXml/thermal_dual");
     bench::registerFloor("BM_GetUIStyleFile", "BM_Floor_StyleXml");
     bench::registerFloor("BM_GetAllParameters", "BM_Floor_ExportXml");
+    bench::registerFloor("BM_MergeAtCaps/delete", "BM_Floor_MergeAtCaps/delete");
+    bench::registerFloor("BM_MergeAtCaps/modify", "BM_Floor_MergeAtCaps/modify");
+    bench::registerFloor("BM_MergeAtCaps/add_after", "BM_Floor_MergeAtCaps/add_after");
     return true;
 }();
 

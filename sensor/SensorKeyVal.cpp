@@ -32,32 +32,58 @@ bool readNumber(const char*& p_szText, int& p_nValue) {
     return true;
 }
 
-// "(%d,%d)": each number the scan reaches replaces its holder; the others keep theirs.
-void readGroup(const std::string& p_strGroup, int& p_nKey, int& p_nValue) {
-    const char* p = p_strGroup.c_str();
-    if (*p++ != '(' || !readNumber(p, p_nKey)) return;
-    if (*p++ != ',') return;
-    readNumber(p, p_nValue);
+// What reading "(%d,%d)" at one place yields: each number the scan reaches replaces its holder,
+// the others keep theirs.
+struct GroupRead {
+    bool bKey = false;
+    bool bValue = false;
+    int nKey = 0;
+    int nValue = 0;
+
+    void applyTo(int& p_nKey, int& p_nValue) const {
+        if (bKey) p_nKey = nKey;
+        if (bValue) p_nValue = nValue;
+    }
+};
+
+// Reads the group where it stands in the text: the read stops at the group's ")" at the latest,
+// so it sees what a copy of the group would hold.
+GroupRead readGroup(const char* p) {
+    GroupRead stRead;
+    if (*p++ != '(' || !readNumber(p, stRead.nKey)) return stRead;
+    stRead.bKey = true;
+    if (*p++ != ',') return stRead;
+    stRead.bValue = readNumber(p, stRead.nValue);
+    return stRead;
 }
 
 // Walks the groups of a pair text; p_fnGroup gets each record in turn and answers false to stop.
+// Linear in the text: the "(" found for one group serves every later one up to it, and the group
+// a stray ")" makes of the text from that "(" to the end is read once, however many strays
+// stand before it.
 template <typename F>
 void scanGroups(const std::string& p_strText, F p_fnGroup) {
+    const char* szText = p_strText.c_str();
+    const size_t nSize = p_strText.size();
     int nKey = 0;
     int nValue = 0;  // kept between groups
-    size_t nPos = 0;
-    while (nPos < p_strText.size()) {
-        size_t nOpen = p_strText.find('(', nPos);
-        if (nOpen == std::string::npos || nOpen == p_strText.size() - 1) return;
+    size_t nOpen = p_strText.find('(');
+    size_t nTailOpen = std::string::npos;  // stTail is the read from this "(" to the end
+    GroupRead stTail;
+    for (size_t nPos = 0; nPos < nSize;) {
+        if (nOpen != std::string::npos && nOpen < nPos) nOpen = p_strText.find('(', nPos);
+        if (nOpen == std::string::npos || nOpen == nSize - 1) return;
         size_t nClose = p_strText.find(')', nPos);
         if (nClose == std::string::npos) return;
-        std::string strGroup;
         if (nClose > nOpen) {
-            strGroup = p_strText.substr(nOpen, nClose - nOpen + 1);
-        } else if (nClose + 1 != nOpen) {
-            strGroup = p_strText.substr(nOpen);  // a stray ")" before the "(": the rest of the text
+            readGroup(szText + nOpen).applyTo(nKey, nValue);
+        } else if (nClose + 1 != nOpen) {  // a stray ")" before the "(": the rest of the text
+            if (nTailOpen != nOpen) {
+                stTail = readGroup(szText + nOpen);
+                nTailOpen = nOpen;
+            }
+            stTail.applyTo(nKey, nValue);
         }
-        readGroup(strGroup, nKey, nValue);
         if (!p_fnGroup(KeyVal{static_cast<u32>(nKey), static_cast<u32>(nValue)})) return;
         nPos = nClose + 1;
     }
@@ -113,7 +139,9 @@ int keyval_correct(int p_nChannel_id, KeyVal* p_pKeyval, u32 p_nCount) {
         u32 index = 0;
         while (index < p_nCount && p_pKeyval[index].key != static_cast<u32>(nCmd))
             ++index;
-        if (index == p_nCount) {
+        // A listed command that carries a record cannot correct a value word in place.
+        if (index == p_nCount ||
+            !luxtune::carriesValueWord(static_cast<u32>(nCmd), IA_CMD_OPT_CORRECT_PARAM)) {
             luxtune::report::assertNote(SNS_HERE, "cmd_list[%d]=%d\n", i, nCmd);
             continue;
         }

@@ -14,6 +14,7 @@
 #include "ZqFramework.h"
 #include "internal/IspQuery.h"
 #include "internal/Report.h"
+#include "internal/StyleTabs.h"
 #include "internal/XmlText.h"
 #include "sensor.h"
 
@@ -22,6 +23,11 @@ using luxtune::report::assertFailed;
 namespace {
 
 constexpr const char* kSrcUnit = "SensorFile";
+using luxtune::report::Site;
+
+// The dynamic style's reports name getDnaStyle, also when getFctData builds it.
+constexpr Site kDnaStyleSite{kSrcUnit, "getDnaStyle",
+                             "int getDnaStyle(int, const char*, std::string&, bool, bool)"};
 constexpr size_t kDetailValueMax = 9;  // the readers' buffers hold 10 bytes with the terminator
 constexpr size_t kCompareChars = 5;    // diversity conditions compare the first five characters
 
@@ -50,9 +56,10 @@ bool listHolds(const ia_dynamic_params_attr_st* p_pParam, int p_nValue) {
 
 // A condition block is selected by its first attribute whose detail field matches one of the
 // attribute's comma-separated values (or the whole value) in the first five characters.
-const TiXmlAttribute* selectingAttribute(const TiXmlElement* p_pBlock, const char* p_szDetail) {
+const TiXmlAttribute* selectingAttribute(const Site& p_site, const TiXmlElement* p_pBlock,
+                                         const char* p_szDetail) {
     for (const TiXmlAttribute* pAttr = p_pBlock->FirstAttribute(); pAttr; pAttr = pAttr->Next()) {
-        luxtune::report::debug(SNS_HERE, "modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
+        luxtune::report::debug(SNS_AT(p_site), "modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
                                pAttr->Name(), pAttr->Value());
         char nVal[10] = {0};
         if (getDetailFieldToStr(p_szDetail, pAttr->Name(), nVal) != 0) continue;
@@ -62,51 +69,109 @@ const TiXmlAttribute* selectingAttribute(const TiXmlElement* p_pBlock, const cha
         for (const std::string& strPiece : vecPieces) {
             if (strncmp(nVal, strPiece.c_str(), kCompareChars) == 0) return pAttr;
         }
-        luxtune::report::debug(SNS_HERE, "modi_attr->Name()(%s), modi_attr->Value()(%s) nVal(%s)\n",
+        luxtune::report::debug(SNS_AT(p_site),
+                               "modi_attr->Name()(%s), modi_attr->Value()(%s) nVal(%s)\n",
                                pAttr->Name(), pAttr->Value(), nVal);
     }
     return nullptr;
 }
 
-void applyBlock(TiXmlDocument& p_objStyle, const TiXmlElement* p_pBlock,
+// What an operation does to its target tab: "Modify" puts a copy of the new tab in its place,
+// "AddAfter" adds one after it, "Delete" removes it. Without a new tab the first two do nothing.
+enum class TabEdit { kNone, kReplace, kAddAfter, kRemove };
+
+TabEdit tabEdit(const char* p_szOperation, const TiXmlElement* p_pNewTab) {
+    bool bModify = strcmp(p_szOperation, "Modify") == 0;
+    if (bModify || strcmp(p_szOperation, "AddAfter") == 0) {
+        if (!p_pNewTab) return TabEdit::kNone;
+        return bModify ? TabEdit::kReplace : TabEdit::kAddAfter;
+    }
+    return strcmp(p_szOperation, "Delete") == 0 ? TabEdit::kRemove : TabEdit::kNone;
+}
+
+// updateStyleTab on the merge's index of the tabs, which finds the target by its key at once.
+int updateStyleTab(luxtune::StyleTabs& p_objTabs, const char* p_szOperation, const char* p_szTabKey,
+                   const TiXmlElement* p_pNewTab) {
+    if (p_objTabs.empty()) {
+        assertFailed(SNS_HERE,
+                     "NULL != (tab_node = doc_style->RootElement()->FirstChildElement())");
+        return 0;
+    }
+    if (!p_szOperation || !p_szTabKey) return 0;
+    luxtune::StyleTabs::Tab* pTarget = p_objTabs.first(p_szTabKey);
+    if (!pTarget) return 0;
+    switch (tabEdit(p_szOperation, p_pNewTab)) {
+        case TabEdit::kReplace:
+            p_objTabs.insertAfter(pTarget, *p_pNewTab);
+            p_objTabs.remove(pTarget);
+            break;
+        case TabEdit::kAddAfter:
+            p_objTabs.insertAfter(pTarget, *p_pNewTab);
+            break;
+        case TabEdit::kRemove:
+            p_objTabs.remove(pTarget);
+            break;
+        case TabEdit::kNone:
+            break;
+    }
+    return 0;
+}
+
+void applyBlock(const Site& p_site, luxtune::StyleTabs& p_objTabs, const TiXmlElement* p_pBlock,
                 const TiXmlAttribute* p_pAttr) {
     const TiXmlElement* node_second = p_pBlock->FirstChildElement();
     if (!node_second) {
-        assertFailed(SNS_HERE, "NULL != (node_second = node_first->FirstChildElement())");
+        assertFailed(SNS_AT(p_site), "NULL != (node_second = node_first->FirstChildElement())");
         return;
     }
     for (; node_second; node_second = node_second->NextSiblingElement()) {
-        luxtune::report::debug(SNS_HERE, "modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
+        luxtune::report::debug(SNS_AT(p_site), "modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
                                p_pAttr->Name(), p_pAttr->Value());
-        updateStyleTab(&p_objStyle, node_second->Value(), node_second->Attribute("tab_key"),
+        updateStyleTab(p_objTabs, node_second->Value(), node_second->Attribute("tab_key"),
                        node_second->FirstChildElement());
-        luxtune::report::debug(SNS_HERE, "modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
+        luxtune::report::debug(SNS_AT(p_site), "modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
                                p_pAttr->Name(), p_pAttr->Value());
     }
 }
 
-// Writes the merged document and reads it back into *p_pszStyle, so that the text is exactly
-// what the file holds.
-void storeMerged(int p_nChannelID, TiXmlDocument& p_objStyle, char** p_pszStyle) {
+// TinyXML's saved form of a document (what SaveFile would write), as a text.
+std::string savedForm(const TiXmlDocument& p_objDoc) {
+    char* szBuf = nullptr;
+    size_t nLen = 0;
+    FILE* pStream = open_memstream(&szBuf, &nLen);
+    if (!pStream) return luxtune::getXmlString(p_objDoc);
+    p_objDoc.SaveFile(pStream);
+    fclose(pStream);
+    std::string strText(szBuf, nLen);
+    free(szBuf);
+    return strText;
+}
+
+// Writes the merged document and reads it back into *p_pszStyle. The file is replaced whole,
+// never written through a link at its name. When it cannot be written or read back, or holds
+// an older merge, the style is the merged text itself: the file is only its copy.
+void storeMerged(const Site& p_site, int p_nChannelID, TiXmlDocument& p_objStyle,
+                 char** p_pszStyle) {
     char filename[64];
     snprintf(filename, sizeof filename, "/tmp/merge_style_ch%d.xml", p_nChannelID);
-    p_objStyle.SaveFile(ZqFile::mapPath(filename).c_str());
+    std::string strMerged = savedForm(p_objStyle);
+    saveToFile(filename, &strMerged[0], static_cast<INT64>(strMerged.size()));
     if (luxtune::report::above(6)) {
-        luxtune::report::info(SNS_HERE, "%s\n", luxtune::getXmlString(p_objStyle).c_str());
+        luxtune::report::info(SNS_AT(p_site), "%s\n", luxtune::getXmlString(p_objStyle).c_str());
     }
     INT64 file_len = getFileLen(filename);
     if (file_len < 0 || static_cast<size_t>(file_len) > luxtune::kXmlMaxBytes) file_len = 0;
-    char* szNew = static_cast<char*>(realloc(*p_pszStyle, static_cast<size_t>(file_len) + 1));
+    size_t nRoom = std::max(static_cast<size_t>(file_len), strMerged.size()) + 1;
+    char* szNew = static_cast<char*>(realloc(*p_pszStyle, nRoom));
     if (!szNew) {
         if (*p_pszStyle) **p_pszStyle = '\0';
         return;
     }
     *p_pszStyle = szNew;
-    memset(*p_pszStyle, 0, static_cast<size_t>(file_len) + 1);
-    if (loadFromFile(filename, *p_pszStyle, file_len) < 1) {
-        assertFailed(SNS_HERE, "loadFromFile(filename, *ui_style, file_len) > 0");
-        **p_pszStyle = '\0';
-    }
+    memset(*p_pszStyle, 0, nRoom);
+    if (loadFromFile(filename, *p_pszStyle, file_len) < 1)
+        assertFailed(SNS_AT(p_site), "loadFromFile(filename, *ui_style, file_len) > 0");
+    if (strMerged != *p_pszStyle) memcpy(*p_pszStyle, strMerged.c_str(), strMerged.size() + 1);
 }
 
 // Removes the last element with the id, if any.
@@ -142,20 +207,21 @@ bool isStyleValueCmd(int p_nCmd) {
            p_nCmd == 1537;
 }
 
-void adaptToIsp(int p_channelID, TiXmlElement* p_pRoot, int p_nIndex, int p_nCmd) {
-    luxtune::report::debug(SNS_HERE, "dnaCmdList.cmd_list[%d] = cmd(%d)\n", p_nIndex, p_nCmd);
+void adaptToIsp(const Site& p_site, int p_channelID, TiXmlElement* p_pRoot, int p_nIndex,
+                int p_nCmd) {
+    luxtune::report::debug(SNS_AT(p_site), "dnaCmdList.cmd_list[%d] = cmd(%d)\n", p_nIndex, p_nCmd);
     ia_dynamic_params_attr_st dnaParamList;
     memset(&dnaParamList, 0, sizeof dnaParamList);
-    if (ia_ioctrl_v2(p_channelID - 1, static_cast<ia_cmd_e>(p_nCmd), IA_CMD_OPT_GET_PARAM_RNAGE,
-                     &dnaParamList) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE,
+    if (ia_ioctrl_v2(luxtune::ispChannelOf(p_channelID), static_cast<ia_cmd_e>(p_nCmd),
+                     IA_CMD_OPT_GET_PARAM_RNAGE, &dnaParamList) != SNS_SUCCESS) {
+        assertFailed(SNS_AT(p_site),
                      "SNS_SUCCESS == ia_ioctrl_v2(p_channelID-1, (ia_cmd_e)dnaCmdList.cmd_list[i], "
                      "IA_CMD_OPT_GET_PARAM_RNAGE, (void*)(&dnaParamList))");
     }
     luxtune::clampItems(dnaParamList);  // room for 64 items, whatever count the ISP claims
     if (isStyleValueCmd(p_nCmd)) styleValueWins(p_pRoot, p_nIndex, p_nCmd, dnaParamList);
     if (doDnaStyle(p_pRoot, p_nCmd, &dnaParamList) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE,
+        assertFailed(SNS_AT(p_site),
                      "SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), "
                      "dnaCmdList.cmd_list[i], &dnaParamList)");
     }
@@ -200,13 +266,10 @@ int updateStyleTab(TiXmlDocument* doc_style, const char* p_szOperation, const ch
         if (szKey && strcmp(szKey, p_szTabKey) == 0) break;
     }
     if (!tab_node) return 0;
-    bool bModify = strcmp(p_szOperation, "Modify") == 0;
-    if ((bModify || strcmp(p_szOperation, "AddAfter") == 0) && p_pNewTab) {
+    TabEdit eEdit = tabEdit(p_szOperation, p_pNewTab);
+    if (eEdit == TabEdit::kReplace || eEdit == TabEdit::kAddAfter)
         pRoot->InsertAfterChild(tab_node, *p_pNewTab);
-        if (bModify) pRoot->RemoveChild(tab_node);
-    } else if (strcmp(p_szOperation, "Delete") == 0) {
-        pRoot->RemoveChild(tab_node);
-    }
+    if (eEdit == TabEdit::kReplace || eEdit == TabEdit::kRemove) pRoot->RemoveChild(tab_node);
     return 0;
 }
 
@@ -224,11 +287,13 @@ int mergeStyle(int p_nChannelID, ModuleConfig* p_pModuleConfig, char** ui_style,
     if (!node_first) assertFailed(SNS_HERE, "NULL != (node_first = doc_style_div.RootElement())");
     const char* szDetail = p_pModuleConfig ? p_pModuleConfig->szDetail : "";
     // Every block is examined; the operations of all selected blocks apply in turn.
+    luxtune::StyleTabs objTabs(doc_style.RootElement());
+    const Site site = SNS_SITE;
     for (; node_first; node_first = node_first->NextSiblingElement()) {
-        const TiXmlAttribute* pAttr = selectingAttribute(node_first, szDetail);
-        if (pAttr) applyBlock(doc_style, node_first, pAttr);
+        const TiXmlAttribute* pAttr = selectingAttribute(site, node_first, szDetail);
+        if (pAttr) applyBlock(site, objTabs, node_first, pAttr);
     }
-    if (ui_style) storeMerged(p_nChannelID, doc_style, ui_style);
+    if (ui_style) storeMerged(site, p_nChannelID, doc_style, ui_style);
     return SNS_SUCCESS;
 }
 
@@ -284,9 +349,11 @@ int doCustomizeStyle(TiXmlElement* p_pStart, int p_nCmd, ia_dynamic_params_attr_
 }
 
 int doDnaStyle(TiXmlElement* p_pStart, int p_nCmd, const ia_dynamic_params_attr_st* p_pParam) {
+    const Site site = SNS_SITE;
     return walkMatches(p_pStart, p_nCmd, [&](TiXmlElement* p_pElem) {
-        luxtune::report::debug(SNS_HERE, "_________________cmd(%d) default(%d)__________________\n",
-                               p_nCmd, p_pParam->default_val);
+        luxtune::report::debug(SNS_AT(site),
+                               "_________________cmd(%d) default(%d)__________________\n", p_nCmd,
+                               p_pParam->default_val);
         p_pElem->SetAttribute("value", p_pParam->default_val);
         TiXmlElement* pChoice = p_pElem->FirstChildElement();
         while (pChoice) {
@@ -294,8 +361,9 @@ int doDnaStyle(TiXmlElement* p_pStart, int p_nCmd, const ia_dynamic_params_attr_
             const char* szIndex = pChoice->Attribute("index");
             if (!szIndex) return -1;
             if (!listHolds(p_pParam, atoi(szIndex))) {
-                luxtune::report::debug(
-                    SNS_HERE, "_________________delete comboitem(%s)__________________\n", szIndex);
+                luxtune::report::debug(SNS_AT(site),
+                                       "_________________delete comboitem(%s)__________________\n",
+                                       szIndex);
                 p_pElem->RemoveChild(pChoice);
             }
             pChoice = pNext;
@@ -308,22 +376,22 @@ namespace {
 
 // The dynamic style as a document: the merged style parsed, adapted to what the ISP reports and
 // rid of the features switched off.
-void buildDnaStyle(int p_channelID, const char* szStyle, TiXmlDocument& objStyleXmlDoc,
-                   bool p_bShowWDRFalg, bool p_bShowLDCFlag) {
+void buildDnaStyle(const Site& p_site, int p_channelID, const char* szStyle,
+                   TiXmlDocument& objStyleXmlDoc, bool p_bShowWDRFalg, bool p_bShowLDCFlag) {
     dnaCmdList stList;
-    if (luxtune::queryDynamicCmds(p_channelID - 1, stList) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE,
+    if (luxtune::queryDynamicCmds(luxtune::ispChannelOf(p_channelID), stList) != SNS_SUCCESS) {
+        assertFailed(SNS_AT(p_site),
                      "SNS_SUCCESS == ia_ioctrl_v2(p_channelID-1, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, "
                      "IA_CMD_OPT_GET, "
                      "(void*)(&dnaCmdList))");
     }
     if (!luxtune::xmlLoadMem(objStyleXmlDoc, szStyle, TIXML_ENCODING_UTF8)) {
-        assertFailed(SNS_HERE, "objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)");
+        assertFailed(SNS_AT(p_site), "objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)");
     }
     TiXmlElement* pRoot = objStyleXmlDoc.RootElement();
-    luxtune::report::debug(SNS_HERE, "dnaCmdList.cmd_cnt(%d)\n", stList.cmd_cnt);
+    luxtune::report::debug(SNS_AT(p_site), "dnaCmdList.cmd_cnt(%d)\n", stList.cmd_cnt);
     for (int i = 0; i < stList.cmd_cnt; ++i)
-        adaptToIsp(p_channelID, pRoot, i, stList.cmd_list[i]);
+        adaptToIsp(p_site, p_channelID, pRoot, i, stList.cmd_list[i]);
     removeLastById(pRoot, static_cast<int>(KEY_EMPTY1));
     if (!p_bShowWDRFalg) {
         removeLastById(pRoot, 2368);
@@ -341,7 +409,8 @@ void buildDnaStyle(int p_channelID, const char* szStyle, TiXmlDocument& objStyle
 int getDnaStyle(int p_channelID, const char* szStyle, std::string& p_strDnaStyle,
                 bool p_bShowWDRFalg, bool p_bShowLDCFlag) {
     TiXmlDocument objStyleXmlDoc;
-    buildDnaStyle(p_channelID, szStyle, objStyleXmlDoc, p_bShowWDRFalg, p_bShowLDCFlag);
+    buildDnaStyle(kDnaStyleSite, p_channelID, szStyle, objStyleXmlDoc, p_bShowWDRFalg,
+                  p_bShowLDCFlag);
     p_strDnaStyle = luxtune::getXmlString(objStyleXmlDoc);
     return SNS_SUCCESS;
 }
@@ -372,7 +441,8 @@ int getFctData(int p_channelID, char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKey
     // The records are read from the adapted document itself: printing it and parsing the text
     // again would give the same elements in the same order.
     TiXmlDocument objDnaStyleDoc;
-    buildDnaStyle(p_channelID, p_szStyle, objDnaStyleDoc, p_bShowWDRFalg, p_bShowLDCFlag);
+    buildDnaStyle(kDnaStyleSite, p_channelID, p_szStyle, objDnaStyleDoc, p_bShowWDRFalg,
+                  p_bShowLDCFlag);
     *p_pnKeyValNum = 0;
     TiXmlElement* pRootNode = objDnaStyleDoc.RootElement();
     if (style2KeyVal(pRootNode, p_pKeyVal, p_pnKeyValNum, p_nRoom) != SNS_SUCCESS) {

@@ -163,8 +163,8 @@ class MarkupScan {
     // A start tag: its name, then attributes up to ">" or "/>".
     size_t startTagEnd(size_t i, bool& p_bEmpty) const {
         i = name(i + 1);
-        for (;;) {
-            if (i == npos) return kRefuse;
+        for (size_t nAttributes = 0;; ++nAttributes) {
+            if (i == npos || nAttributes > kXmlMaxAttributes) return kRefuse;
             i = skipSpace(i);
             if (i >= m_nLen) return kRefuse;
             if (m_sz[i] == '>') return i + 1;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <random>
 
 #include "SensorFile.h"
 #include "StyleHelpers.h"
@@ -36,6 +38,22 @@ class StyleMergeTest : public LuxtuneTest {
     }
     static std::string tab(const char* p_szKey) {
         return std::string("<Tab key=\"") + p_szKey + "\"/>";
+    }
+    static std::string tab(const std::string& p_strKey, int p_nId) {
+        return "<Tab key=\"" + p_strKey + "\" id=\"" + std::to_string(p_nId) + "\"/>";
+    }
+    static std::string op(const char* p_szName, const std::string& p_strKey,
+                          const std::string& p_strNewTab = "") {
+        return std::string("<") + p_szName + " tab_key=\"" + p_strKey + "\">" + p_strNewTab + "</" +
+               p_szName + ">";
+    }
+
+    static size_t reports(const std::string& p_strOut) {
+        size_t n = 0;
+        for (size_t i = p_strOut.find("~~~Assertion failed."); i != std::string::npos;
+             i = p_strOut.find("~~~Assertion failed.", i + 1))
+            ++n;
+        return n;
     }
 
     std::string m_strOut;
@@ -78,6 +96,121 @@ TEST_F(StyleMergeTest, OperationsOfEverySelectedBlockApplyInTurn) {
     EXPECT_EQ((std::vector<std::string>{"a", "n1", "c", "b"}), tabKeys(strMerged));
     EXPECT_EQ(" 1=1 3=3", flatten(strMerged))
         << "the second Modify replaced the first; Delete took the first b";
+}
+
+TEST_F(StyleMergeTest, EachOperationFindsTheFirstTabWithItsKeyAsTheTabsChange) {
+    // kStyle: a (id 1), b (id 2), c, b (id 3).
+    const struct {
+        std::string strOps;
+        std::vector<std::string> keys;
+        const char* szIds;
+    } cases[] = {
+        {op("Delete", "b") + op("Delete", "b"), {"a", "c"}, " 1=1"},
+        {op("Modify", "b", tab("b", 7)) + op("Modify", "b", tab("b", 8)),
+         {"a", "b", "c", "b"},
+         " 1=1 8 3=3"},
+        // The first b became an x: the next Modify of b takes the other b.
+        {op("Modify", "b", tab("x", 7)) + op("Modify", "b", tab("b", 8)),
+         {"a", "x", "c", "b"},
+         " 1=1 7 8"},
+        // A b added in front of the first b is the first b from then on.
+        {op("AddAfter", "a", tab("b", 7)) + op("Modify", "b", tab("y", 8)) + op("Delete", "b"),
+         {"a", "y", "c", "b"},
+         " 1=1 8 3=3"},
+        // An a added behind the first a comes second, until the first goes.
+        {op("AddAfter", "c", tab("a", 7)) + op("Modify", "a", tab("a", 8)) + op("Delete", "a") +
+             op("Modify", "a", tab("z", 9)),
+         {"b", "c", "z", "b"},
+         " 2=2 9 3=3"},
+        {op("AddAfter", "a", tab("n1", 7)) + op("AddAfter", "a", tab("n2", 8)) +
+             op("AddAfter", "n1", tab("n3", 9)),
+         {"a", "n2", "n1", "n3", "b", "c", "b"},
+         " 1=1 8 7 9 2=2 3=3"},
+        // New tabs that later operations name.
+        {op("AddAfter", "c", tab("z", 7)) + op("AddAfter", "z", tab("z", 8)) + op("Delete", "z") +
+             op("Modify", "z", tab("c", 9)) + op("Delete", "c"),
+         {"a", "b", "c", "b"},
+         " 1=1 2=2 9 3=3"},
+    };
+    for (const auto& c : cases) {
+        std::string strMerged = merge("<D lensId=\"3\">" + c.strOps + "</D>", "(lensId=3)");
+        EXPECT_EQ(c.keys, tabKeys(strMerged)) << c.strOps;
+        EXPECT_EQ(c.szIds, flatten(strMerged)) << c.strOps;
+    }
+}
+
+TEST_F(StyleMergeTest, LongRunOfInsertionsAtOnePlaceKeepsTheOrder) {
+    // Each copy goes between a and the copy before it, so the room between the two keeps
+    // halving; later operations must still find the first k, and the first a.
+    const int kRun = 1000;
+    const char* szStyle = "<S><Tab key=\"a\"/><Tab key=\"k\" id=\"0\"/><Tab key=\"z\"/></S>";
+    std::string strDiv = "<D lensId=\"3\">";
+    for (int i = 1; i <= kRun; ++i)
+        strDiv += op("AddAfter", "a", tab("k", i));
+    strDiv += op("Delete", "k") + op("AddAfter", "k", tab("k", 2 * kRun)) + op("Delete", "k") +
+              op("AddAfter", "z", tab("a", 3 * kRun)) + op("Delete", "a") +
+              op("Modify", "a", tab("a", 3 * kRun + 1)) + "</D>";
+    std::string strMerged = merge(strDiv, "(lensId=3)", szStyle);
+
+    std::vector<std::string> keys(kRun, "k");
+    keys.push_back("z");
+    keys.push_back("a");
+    EXPECT_EQ(keys, tabKeys(strMerged));
+    std::string strIds = " " + std::to_string(2 * kRun);
+    for (int i = kRun - 2; i >= 0; --i)
+        strIds += " " + std::to_string(i);
+    EXPECT_EQ(strIds + " " + std::to_string(3 * kRun + 1), flatten(strMerged));
+}
+
+TEST_F(StyleMergeTest, MergeAgreesWithUpdateStyleTabOperationByOperation) {
+    // Random operations on a few keys, some on tabs without a key or with unknown names; the
+    // merge must leave what updateStyleTab leaves when called for each operation in turn.
+    std::mt19937 rng(20261212);
+    const char* const kKeys[] = {"a", "b", "c", "d", "e"};
+    const char* const kOps[] = {"Modify", "AddAfter", "AddAfter", "Delete", "Rename"};
+    auto pick = [&](auto& p_arr) { return p_arr[rng() % std::size(p_arr)]; };
+    for (int nRound = 0; nRound < 20; ++nRound) {
+        std::string strStyle = "<S>";
+        for (int i = 1; i <= 12; ++i)
+            strStyle +=
+                i % 5 == 0 ? "<Tab id=\"" + std::to_string(i) + "\"/>" : tab(pick(kKeys), i);
+        strStyle += "</S>";
+        std::string strOps;
+        for (int i = 0; i < 60; ++i)
+            strOps += op(pick(kOps), pick(kKeys), tab(pick(kKeys), 100 + i));
+        std::string strMerged =
+            merge("<D lensId=\"3\">" + strOps + "</D>", "(lensId=3)", strStyle.c_str());
+
+        TiXmlDocument objStyle, objOps;
+        ASSERT_TRUE(luxtune::xmlLoadMem(objStyle, strStyle.c_str(), TIXML_ENCODING_UTF8));
+        ASSERT_TRUE(
+            luxtune::xmlLoadMem(objOps, ("<D>" + strOps + "</D>").c_str(), TIXML_ENCODING_UTF8));
+        testing::internal::CaptureStdout();
+        for (const TiXmlElement* pOp = objOps.RootElement()->FirstChildElement(); pOp;
+             pOp = pOp->NextSiblingElement())
+            updateStyleTab(&objStyle, pOp->Value(), pOp->Attribute("tab_key"),
+                           pOp->FirstChildElement());
+        std::string strOut = testing::internal::GetCapturedStdout();
+        std::string strExpected = luxtune::getXmlString(objStyle);
+        EXPECT_EQ(tabKeys(strExpected), tabKeys(strMerged)) << strStyle << strOps;
+        EXPECT_EQ(flatten(strExpected), flatten(strMerged)) << strStyle << strOps;
+        EXPECT_EQ(reports(strOut), reports(m_strOut)) << "each operation on an emptied style";
+    }
+}
+
+TEST_F(StyleMergeTest, OperationsOnAnEmptiedStyleAreReported) {
+    const char* const kAssert =
+        "NULL != (tab_node = doc_style->RootElement()->FirstChildElement())";
+    const char* szStyle = "<S><!-- tabs -->text<Tab key=\"a\"/></S>";
+    merge("<D lensId=\"3\">" + op("Delete", "a") + "</D>", "(lensId=3)", szStyle);
+    EXPECT_EQ(std::string::npos, m_strOut.find(kAssert));
+    std::string strMerged = merge("<D lensId=\"3\">" + op("Delete", "a") + op("Delete", "a") +
+                                      op("AddAfter", "a", tab("b", 1)) + "</D>",
+                                  "(lensId=3)", szStyle);
+    EXPECT_EQ((std::vector<std::string>{}), tabKeys(strMerged));
+    size_t nFirst = m_strOut.find(kAssert);
+    ASSERT_NE(std::string::npos, nFirst);
+    EXPECT_NE(std::string::npos, m_strOut.find(kAssert, nFirst + 1)) << "one report per operation";
 }
 
 TEST_F(StyleMergeTest, IncompleteOperationsAndTabsWithoutKeyArePassedOver) {
@@ -143,6 +276,38 @@ TEST_F(StyleMergeTest, HostileDocumentsAreRefusedAsMalformed) {
     EXPECT_TRUE(luxtune::xmlLoadMem(doc, strNested64.c_str(), TIXML_ENCODING_UTF8));
     EXPECT_FALSE(
         luxtune::xmlLoadMem(doc, ("<b>" + strNested64 + "</b>").c_str(), TIXML_ENCODING_UTF8));
+}
+
+TEST_F(StyleMergeTest, ElementsWithTooManyAttributesAreRefused) {
+    auto attributes = [](size_t p_nCount) {
+        std::string str;
+        for (size_t i = 0; i < p_nCount; ++i)
+            str += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+        return str;
+    };
+    const size_t nCap = luxtune::kXmlMaxAttributes;
+    const struct {
+        std::string strDoc;
+        bool bAccepted;
+    } cases[] = {
+        {"<S" + attributes(nCap) + "/>", true},
+        // The cap holds for each element, not for the document.
+        {"<S" + attributes(nCap) + "><T" + attributes(nCap) + "/><T" + attributes(nCap) +
+             "></T></S>",
+         true},
+        {"<S" + attributes(nCap + 1) + "/>", false},
+        {"<S><T/><T" + attributes(nCap + 1) + "></T></S>", false},
+        {"<S><T" + attributes(nCap) + " b=x/></S>", false},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument doc;
+        EXPECT_EQ(c.bAccepted, luxtune::xmlLoadMem(doc, c.strDoc.c_str(), TIXML_ENCODING_UTF8))
+            << c.strDoc.substr(0, 40);
+        EXPECT_EQ(c.bAccepted, doc.RootElement() != nullptr);
+    }
+    TiXmlDocument doc;
+    ASSERT_TRUE(luxtune::xmlLoadMem(doc, cases[0].strDoc.c_str(), TIXML_ENCODING_UTF8));
+    EXPECT_STREQ("255", doc.RootElement()->Attribute("a255"));
 }
 
 TEST_F(StyleMergeTest, NestingHiddenFromTheLimitsIsRefused) {

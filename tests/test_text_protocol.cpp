@@ -10,12 +10,12 @@ namespace {
 using Pairs = std::vector<std::pair<u32, u32>>;
 
 Pairs decode(const std::string& p_strText) {
-    KeyVal stArr[16];
+    std::vector<KeyVal> vecArr(p_strText.size() + 1);  // each group ends at a ")" of its own
     unsigned int nCount = 99;
-    keyval_str2st(p_strText, stArr, &nCount);
+    keyval_str2st(p_strText, vecArr.data(), &nCount);
     Pairs vec;
     for (unsigned int i = 0; i < nCount; ++i)
-        vec.push_back({stArr[i].key, stArr[i].value});
+        vec.push_back({vecArr[i].key, vecArr[i].value});
     return vec;
 }
 
@@ -32,11 +32,39 @@ TEST(PairTextTest, DecodingFollowsTheBracketsAndKeepsHolders) {
                  {"(8,9)(", {{8, 9}}},
                  {"(a,b)", {{0, 0}}},
                  // Bytes above 127 are never white space or digits, whatever the sign of char.
-                 {"(\xe9" "34,50)(34,\xa0" "51)", {{0, 0}, {34, 0}}},
+                 {"(\xe9"
+                  "34,50)(34,\xa0"
+                  "51)",
+                  {{0, 0}, {34, 0}}},
                  {"abc", {}},
                  {"", {}}};
     for (const auto& c : cases)
         EXPECT_EQ(c.records, decode(c.szText)) << c.szText;
+}
+
+TEST(PairTextTest, StrayClosingBracketsReadFromTheNextOpeningOne) {
+    // A ")" in front of the next "(" is a group of its own: empty (the holders repeat) when it
+    // stands directly before that "(", otherwise read from that "(" to the end of the text.
+    const struct {
+        std::string strText;
+        Pairs records;
+    } cases[] = {{"(1,2)))(7)", {{1, 2}, {7, 2}, {7, 2}, {7, 2}}},
+                 {")a(1,2)b)c(3)", {{1, 2}, {1, 2}, {3, 2}, {3, 2}}},
+                 {")x)(3,4)y)(5", {{3, 4}, {3, 4}, {3, 4}, {3, 4}}},
+                 {"(1,2)) )(4", {{1, 2}, {4, 2}, {4, 2}}},
+                 {") ( 1 , 2 )", {{1, 0}, {1, 0}}},
+                 {"))(9123456789012", {{946252308, 0}, {946252308, 0}}},
+                 {std::string(")(1\0,2)", 7), {{0, 0}, {1, 0}}},
+                 {"x))(6,", {{6, 0}, {6, 0}}},
+                 {")))(", {}},
+                 {"(4,5)))", {{4, 5}}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.records, decode(c.strText)) << c.strText;
+
+    // Thousands of strays in front of one far group, as a hostile host could send them.
+    Pairs expected(5001, {1, 2});
+    expected.push_back({3, 4});
+    EXPECT_EQ(expected, decode(std::string(5000, ')') + "(1,2)(3,4)"));
 }
 
 TEST(PairTextTest, PrintingAppendsSignedGroups) {

@@ -17,6 +17,14 @@ struct Where {
     const char* pretty;  // full signature, named when the process is ended
 };
 
+// The function a report names: the public function that reports, handed down to the helpers
+// it calls, so that how a function is split into helpers never changes what the log says.
+struct Site {
+    const char* file;
+    const char* func;
+    const char* pretty;
+};
+
 // Assertion: shown at level 0 and above, logged, ends the process when g_bEnAssert is set.
 void assertFailed(const Where& p_where, const char* p_szExpr);
 void assertFailed(const Where& p_where, const char* p_szExpr, const char* p_szFmt, ...)
@@ -41,3 +49,8 @@ bool above(int p_nLevel);
 }  // namespace luxtune
 
 #define SNS_HERE (::luxtune::report::Where{kSrcUnit, __func__, __LINE__, __PRETTY_FUNCTION__})
+// This function as the site its helpers report for.
+#define SNS_SITE (::luxtune::report::Site{kSrcUnit, __func__, __PRETTY_FUNCTION__})
+// A report made here for the function of p_site.
+#define SNS_AT(p_site) \
+    (::luxtune::report::Where{(p_site).file, (p_site).func, __LINE__, (p_site).pretty})
