@@ -71,37 +71,44 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nCount, bool p_bUp
     std::lock_guard<std::recursive_mutex> objSchemes(m_objSchemeLock);
     if (!m_pKeyCmdMap && p_nCount > 0)
         return -1;  // before init or after uinit: nothing to apply with
+    const Site site = SNS_SITE;
     for (u32 i = 0; i < p_nCount; ++i) {
-        int nRet = applyRecord(p_pKeyval, i, p_bUpdateCache);
+        int nRet = applyRecord(site, p_pKeyval, i, p_bUpdateCache);
         if (nRet != SNS_SUCCESS) return nRet;
     }
     printf("\n");
     return SNS_SUCCESS;
 }
 
-int ISensorController::applyRecord(KeyVal* p_pKeyval, u32 p_nIndex, bool p_bUpdateCache) {
-    KeyVal& stRec = p_pKeyval[p_nIndex];
+// The array may be a scheme's own, which the cache members read and write without a lock: the
+// record is taken and given back as whole words, and a handler's rewrite of the value reaches
+// the array as soon as the handler returns.
+int ISensorController::applyRecord(const Site& p_site, KeyVal* p_pKeyval, u32 p_nIndex,
+                                   bool p_bUpdateCache) {
+    KeyVal stRec = loadRecord(p_pKeyval[p_nIndex]);
     if (p_bUpdateCache && isKeyValSame(stRec)) return SNS_SUCCESS;
     if (!isCacheOnlyKey(stRec.key)) {
         bool bCache = true;
-        int nRet = routeRecord(p_pKeyval, p_nIndex, bCache);
+        u32 nGiven = stRec.value;
+        int nRet = routeRecord(p_site, stRec, p_nIndex, bCache);
+        if (stRec.value != nGiven) storeWord(p_pKeyval[p_nIndex].value, stRec.value);
         if (nRet != SNS_SUCCESS) return nRet;
         if (!bCache) return SNS_SUCCESS;
     }
-    if (p_bUpdateCache) cacheRecord(p_pKeyval, p_nIndex);
+    if (p_bUpdateCache) cacheRecord(p_site, stRec, p_nIndex);
     return SNS_SUCCESS;
 }
 
 // Applies one record by the rules of its key. p_bCache comes back false when the record is
 // skipped entirely (the key of a light pair that is not live).
-int ISensorController::routeRecord(KeyVal* p_pKeyval, u32 p_nIndex, bool& p_bCache) {
-    KeyVal& stRec = p_pKeyval[p_nIndex];
-    u32 nKey = stRec.key;
+int ISensorController::routeRecord(const Site& p_site, KeyVal& p_stRec, u32 p_nIndex,
+                                   bool& p_bCache) {
+    u32 nKey = p_stRec.key;
     if (nKey == KEY_SCHEME_MODE) {
-        applySchemeMode(stRec.value);
+        applySchemeMode(p_stRec.value);
         return SNS_SUCCESS;
     }
-    if (m_bThermalChannel && redirectThermal(stRec)) return SNS_SUCCESS;
+    if (m_bThermalChannel && redirectThermal(p_stRec)) return SNS_SUCCESS;
 
     bool bApply = true;
     u32 nCurScheme = m_nCurScheme.load();
@@ -110,13 +117,13 @@ int ISensorController::routeRecord(KeyVal* p_pKeyval, u32 p_nIndex, bool& p_bCac
         if (nCurScheme != 0) {
             bApply = false;
         } else {
-            setKeyValToCache(1, nKey, stRec.value, true);
+            setKeyValToCache(1, nKey, p_stRec.value, true);
         }
     }
     u32 nLightType = cachedOr(KEY_LIGHT_TYPE, 0);
     if (m_bisLimitedIrPower &&
         (nKey == KEY_IR_MANUAL_STRG_NEAR || nKey == KEY_IR_MANUAL_STRG_FAR) &&
-        exceedsIrPower(nKey, stRec.value)) {
+        exceedsIrPower(p_site, nKey, p_stRec.value)) {
         return -static_cast<int>(nKey);
     }
     u32 nApplyKey = nKey;
@@ -128,10 +135,10 @@ int ISensorController::routeRecord(KeyVal* p_pKeyval, u32 p_nIndex, bool& p_bCac
         }
         // Both keys of a pair hold the live value; the primary's row applies it.
         setKeyValToCache(nCurScheme, bIntelligent ? pPair->nPrimary : pPair->nIntelligent,
-                         stRec.value, true);
+                         p_stRec.value, true);
         nApplyKey = pPair->nPrimary;
     }
-    return bApply ? dispatchRecord(p_pKeyval, p_nIndex, nApplyKey) : SNS_SUCCESS;
+    return bApply ? dispatchRecord(p_site, p_stRec, p_nIndex, nApplyKey) : SNS_SUCCESS;
 }
 
 void ISensorController::applySchemeMode(u32 p_nValue) {
@@ -168,7 +175,7 @@ bool ISensorController::redirectThermal(KeyVal& p_stRec) {
 // The manual near and far infrared strengths together must not pass the power limit. The sum
 // is taken without wrap, so neither a huge strength nor a stored -1 slips past it, and a partner
 // that cannot be read counts as 0.
-bool ISensorController::exceedsIrPower(u32 p_nKey, u32 p_nValue) {
+bool ISensorController::exceedsIrPower(const Site& p_site, u32 p_nKey, u32 p_nValue) {
     bool bNear = p_nKey == KEY_IR_MANUAL_STRG_NEAR;
     u32 nOther = bNear ? KEY_IR_MANUAL_STRG_FAR : KEY_IR_MANUAL_STRG_NEAR;
     uint64_t nPartner = 0;
@@ -181,7 +188,7 @@ bool ISensorController::exceedsIrPower(u32 p_nKey, u32 p_nValue) {
                    : "### KEY_IR_MANUAL_STRG_NEAR doIaCmd sucess");
         nPartner = static_cast<u32>(nVal);
     } else {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == doIaCmd(nOtherKey, IA_CMD_OPT_GET, &nVal)",
+        assertFailed(SNS_AT(p_site), "SNS_SUCCESS == doIaCmd(nOtherKey, IA_CMD_OPT_GET, &nVal)",
                      "get key(%d) val from 2a err", nVal);
         puts(bNear ? "### KEY_IR_MANUAL_STRG_FAR doIaCmd error"
                    : "### KEY_IR_MANUAL_STRG_NEAR doIaCmd error");
@@ -189,11 +196,10 @@ bool ISensorController::exceedsIrPower(u32 p_nKey, u32 p_nValue) {
     return nPartner + p_nValue > kIrPowerLimit;
 }
 
-int ISensorController::dispatchRecord(KeyVal* p_pKeyval, u32 p_nIndex, u32 p_nKey) {
-    KeyVal& stRec = p_pKeyval[p_nIndex];
+int ISensorController::dispatchRecord(const Site& p_site, KeyVal& stRec, u32 p_nIndex, u32 p_nKey) {
     keycmd stKeyCmdTmp;
     if (findFromKeyCmdMap(m_pKeyCmdMap, p_nKey, stKeyCmdTmp) == -1) {
-        assertFailed(SNS_HERE, "-1 != findFromKeyCmdMap(m_pKeyCmdMap, nKey, stKeyCmdTmp)",
+        assertFailed(SNS_AT(p_site), "-1 != findFromKeyCmdMap(m_pKeyCmdMap, nKey, stKeyCmdTmp)",
                      "p_pKeyval[%u].key(%u)", p_nIndex, p_nKey);
         luxtune::report::trace(32, "not find (%d) \n", static_cast<int>(p_nKey));
         // The ISP gets the key id as its command, unless that command carries a record: the
@@ -209,10 +215,10 @@ int ISensorController::dispatchRecord(KeyVal* p_pKeyval, u32 p_nIndex, u32 p_nKe
     int nRet = (this->*stKeyCmdTmp.pfnHandler)(stKeyCmdTmp.nCmd, IA_CMD_OPT_SET, &stRec.value);
     if (nRet == SNS_SUCCESS) return SNS_SUCCESS;
     if (nRet == -1 || nRet == -4 || nRet == -5) {
-        luxtune::report::error(SNS_HERE, "set %s (%d,%d) func:%s ia_cmd:%d ~~~failed ia_ret=%d\n",
-                               name.sz, static_cast<int>(stKeyCmdTmp.nKey),
-                               static_cast<int>(stRec.value), stKeyCmdTmp.szHandlerName,
-                               static_cast<int>(stKeyCmdTmp.nCmd), nRet);
+        luxtune::report::error(SNS_AT(p_site),
+                               "set %s (%d,%d) func:%s ia_cmd:%d ~~~failed ia_ret=%d\n", name.sz,
+                               static_cast<int>(stKeyCmdTmp.nKey), static_cast<int>(stRec.value),
+                               stKeyCmdTmp.szHandlerName, static_cast<int>(stKeyCmdTmp.nCmd), nRet);
     }
     return -static_cast<int>(stKeyCmdTmp.nKey);
 }
@@ -226,12 +232,11 @@ void ISensorController::fillFallbackRow(u32 p_nKey, keycmd& p_stRow) {
     snprintf(p_stRow.szHandlerName, sizeof p_stRow.szHandlerName, "ISensorController::doIaCmd");
 }
 
-void ISensorController::cacheRecord(const KeyVal* p_pKeyval, u32 p_nIndex) {
-    const KeyVal& stRec = p_pKeyval[p_nIndex];
+void ISensorController::cacheRecord(const Site& p_site, const KeyVal& stRec, u32 p_nIndex) {
     u32 nCurScheme = m_nCurScheme.load();
     // The factory scheme refuses the write (-2) without a word.
     if (setKeyValToCache(nCurScheme, stRec.key, stRec.value, false) == -1) {
-        luxtune::report::debug(SNS_HERE,
+        luxtune::report::debug(SNS_AT(p_site),
                                "SET_KEY_VAL FAILED, m_nCurScheme(%d), p_pKeyval[%d].key(%d), "
                                "p_pKeyval[%d].value(%d),  maybe jixin\n",
                                static_cast<int>(nCurScheme), static_cast<int>(p_nIndex),

@@ -15,34 +15,35 @@ bool isUncachedIrKey(int p_nKey) {
 
 }  // namespace
 
+// Callers hold an ArrayUse.
 KeyVal* ISensorController::findCachedRecord(u32 p_nScheme, u32 p_nKey) {
     if (!m_ppUserKeyVal || p_nScheme > m_stSysConf.nSchemeSum) return nullptr;
     KeyVal* pArr = m_ppUserKeyVal[p_nScheme];
     for (u32 i = 0; i < m_nKeyValSum; ++i) {
-        if (pArr[i].key == p_nKey) return &pArr[i];
+        if (loadWord(pArr[i].key) == p_nKey) return &pArr[i];
     }
     return nullptr;
 }
 
 int ISensorController::setKeyValToCache(u32 p_nScheme, u32 p_nKey, u32 p_nVal, bool p_bForce) {
-    std::lock_guard<std::recursive_mutex> objSchemes(m_objSchemeLock);
+    ArrayUse objArrays(*this);
     if (!p_bForce && p_nScheme >= m_stSysConf.nSchemeSum) return -2;
-    KeyVal* pRec = findCachedRecord(p_nScheme, p_nKey);
+    KeyVal* pRec = objArrays ? findCachedRecord(p_nScheme, p_nKey) : nullptr;
     if (!pRec) return -1;
-    pRec->value = p_nVal;
+    storeWord(pRec->value, p_nVal);
     return static_cast<int>(pRec - m_ppUserKeyVal[p_nScheme]);
 }
 
 int ISensorController::getKeyValFromCache(u32 p_nScheme, u32 p_nKey, u32& p_nVal) {
-    std::lock_guard<std::recursive_mutex> objSchemes(m_objSchemeLock);
+    ArrayUse objArrays(*this);
     if (p_nScheme > m_stSysConf.nSchemeSum) {
         luxtune::report::trace(0, "can not find val, invalid sheme(%d) \n",
                                static_cast<int>(p_nScheme));
         return -1;
     }
-    const KeyVal* pRec = findCachedRecord(p_nScheme, p_nKey);
+    const KeyVal* pRec = objArrays ? findCachedRecord(p_nScheme, p_nKey) : nullptr;
     if (!pRec) return -1;
-    p_nVal = pRec->value;
+    p_nVal = loadWord(pRec->value);
     return static_cast<int>(pRec - m_ppUserKeyVal[p_nScheme]);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ISensorController.h"
 #include "SensorFile.h"
@@ -39,8 +40,8 @@ bool ISensorController::getAllParameters(std::string& p_strParameters) {
         if (nCurScheme >= m_stSysConf.nSchemeSum || !m_pstKeyValTmp) return true;
         char szTmp[128];
         schemeFileName(nCurScheme, szTmp);
-        memcpy(m_pstKeyValTmp, pArr, m_nKeyValSum * sizeof(KeyVal));  // what a short file lacks
-        if (keyValFromFile(szTmp, m_pstKeyValTmp, m_nKeyValSum) != SNS_SUCCESS) {
+        copyRecords(m_pstKeyValTmp, pArr, m_nKeyValSum);  // what a short file lacks
+        if (readSchemeFile(SNS_SITE, szTmp, m_pstKeyValTmp) != SNS_SUCCESS) {
             assertFailed(SNS_HERE,
                          "SNS_SUCCESS == keyValFromFile(szTmp, m_pstKeyValTmp, m_nKeyValSum)",
                          "szTmp(%s), m_nKeyValSum(%d)\n", szTmp, static_cast<int>(m_nKeyValSum));
@@ -48,13 +49,22 @@ bool ISensorController::getAllParameters(std::string& p_strParameters) {
         keyval_st2str(p_strParameters, m_pstKeyValTmp, m_nKeyValSum);
         return true;
     }
-    if (keyval_correct(luxtune::ispChannelOf(m_nCameraID), pArr, m_nKeyValSum) != SNS_SUCCESS) {
+    // Corrected on a copy whose changed words then go back whole: the cache members read the
+    // scheme without a lock.
+    std::vector<KeyVal> vecScheme(m_nKeyValSum);
+    copyRecords(vecScheme.data(), pArr, m_nKeyValSum);
+    if (keyval_correct(luxtune::ispChannelOf(m_nCameraID), vecScheme.data(), m_nKeyValSum) !=
+        SNS_SUCCESS) {
         assertFailed(SNS_HERE,
                      "SNS_SUCCESS == keyval_correct(m_nCameraID - 1, m_ppUserKeyVal[m_nCurScheme], "
                      "m_nKeyValSum)",
                      "m_nCurScheme(%d) m_nKeyValSum(%d)\n", static_cast<int>(nCurScheme),
                      static_cast<int>(m_nKeyValSum));
     }
-    keyval_st2str(p_strParameters, pArr, m_nKeyValSum);
+    for (u32 i = 0; i < m_nKeyValSum; ++i) {
+        if (vecScheme[i].value != loadWord(pArr[i].value))
+            storeWord(pArr[i].value, vecScheme[i].value);
+    }
+    keyval_st2str(p_strParameters, vecScheme.data(), m_nKeyValSum);
     return true;
 }

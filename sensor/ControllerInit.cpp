@@ -49,29 +49,30 @@ KeyVal* allocRecords(size_t p_nCount) {
 bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     SchemeGuard objSchemes(m_objSchemeLock);
     // init again without uinit, or after an init that could not build its arrays: start clean.
-    if (m_ppUserKeyVal || m_pKeyCmdMap || m_stSysConf.szUIStyle) tearDown();
+    if (m_ppUserKeyVal || m_pKeyCmdMap || m_stSysConf.szUIStyle) tearDown(SNS_SITE);
     clearStatus(SensorStatus::bInitialized);
     StatusScope objInitializing(m_stStatus, SensorStatus::bInitializing);
     if (initSysConf(m_nCameraID, p_objModuleConfigure, &m_stSysConf) != SNS_SUCCESS) {
         assertFailed(SNS_HERE,
                      "SNS_SUCCESS == initSysConf(m_nCameraID,p_objModuleConfigure, &m_stSysConf)");
     }
-    if (buildSchemeArrays()) {
+    const Site site = SNS_SITE;
+    if (buildSchemeArrays(site)) {
         // A version file that already holds this version is not written again: every start
         // would otherwise cost a durable write to flash.
-        bool bVersionCurrent = checkVersion();
+        bool bVersionCurrent = checkVersion(site);
         MachineInfo objMachineInfo;
         readDeviceFacts(objMachineInfo);
-        loadSchemeFiles();
+        loadSchemeFiles(site);
         if (!bVersionCurrent && setVersion(m_nVersion) != SNS_SUCCESS) {
             assertFailed(SNS_HERE, "SNS_SUCCESS == setVersion(m_nVersion)", "m_nVersion(%d)\n",
                          m_nVersion);
         }
-        buildKeyCmdMap();
+        buildKeyCmdMap(site);
         m_pstKeyValTmp = allocRecords(m_nKeyValSum);
         if (!m_pstKeyValTmp)
             assertFailed(SNS_HERE, "NULL != m_pstKeyValTmp", "m_nKeyValSum(%d)\n", m_nKeyValSum);
-        startRunning(objMachineInfo);
+        startRunning(site, objMachineInfo);
     }
     clearStatus(SensorStatus::bInitializing);
     setStatus(SensorStatus::bInitialized);
@@ -81,7 +82,7 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
 
 // Factory values from the style, then one slice per scheme plus the factory slice. False (and
 // no arrays) when memory runs out: every later call then finds no arrays and fails cleanly.
-bool ISensorController::buildSchemeArrays() {
+bool ISensorController::buildSchemeArrays(const Site& p_site) {
     size_t nRoom = static_cast<size_t>(m_nKeyCmdSum);
     m_pFctKeyVal = allocRecords(nRoom);
     m_pLprKeyVal = allocRecords(nRoom);
@@ -90,7 +91,7 @@ bool ISensorController::buildSchemeArrays() {
                        m_bShowWDRFalg.load(), m_bShowLDCFlag.load(),
                        static_cast<u32>(nRoom)) != SNS_SUCCESS) {
             assertFailed(
-                SNS_HERE,
+                SNS_AT(p_site),
                 "SNS_SUCCESS == getFctData(m_nCameraID,m_stSysConf.szUIStyle, m_pFctKeyVal, "
                 "&m_nKeyValSum,m_bShowWDRFalg,m_bShowLDCFlag)",
                 "m_nKeyValSum(%d)\n", m_nKeyValSum);
@@ -107,11 +108,12 @@ bool ISensorController::buildSchemeArrays() {
             memcpy(pFactory, m_pFctKeyVal, m_nKeyValSum * sizeof(KeyVal));
             free(m_pFctKeyVal);
             m_pFctKeyVal = pFactory;
+            m_bArraysLive.store(true);
             return true;
         }
         free(pBlock);
     }
-    assertFailed(SNS_HERE, "NULL != m_ppUserKeyVal", "nSchemeSum(%d) m_nKeyValSum(%d)\n",
+    assertFailed(SNS_AT(p_site), "NULL != m_ppUserKeyVal", "nSchemeSum(%d) m_nKeyValSum(%d)\n",
                  static_cast<int>(m_stSysConf.nSchemeSum), static_cast<int>(m_nKeyValSum));
     releaseArrays();
     m_nKeyValSum = 0;
@@ -120,12 +122,12 @@ bool ISensorController::buildSchemeArrays() {
 
 // Scheme files of another parameter layout are deleted, to be created anew from the factory.
 // True when the version file holds this library's version.
-bool ISensorController::checkVersion() {
+bool ISensorController::checkVersion(const Site& p_site) {
     luxtune::removeLeftoverTemp("/mnt/mtd/code/config_file/snsversion.cfg");
     u32 nVersion = 0;
     if (getVersion(&nVersion) == 0 && nVersion == m_nVersion) return true;
     luxtune::report::warn(
-        SNS_HERE,
+        SNS_AT(p_site),
         "check the sensor version,   local(%u) --> libluxtune.so(%u), source the cmd: rm -rf "
         "/mnt/mtd/code/config*/sensor*\n",
         nVersion, m_nVersion);
@@ -150,7 +152,7 @@ void ISensorController::readDeviceFacts(MachineInfo& p_objMachineInfo) {
     }
 }
 
-void ISensorController::loadSchemeFiles() {
+void ISensorController::loadSchemeFiles(const Site& p_site) {
     for (u32 s = 0; s < m_stSysConf.nSchemeSum; ++s) {
         char szName[128];
         schemeFileName(s, szName);
@@ -158,7 +160,7 @@ void ISensorController::loadSchemeFiles() {
         if (!ZqFile::exists(szName)) createSchemeFile(s, szName);
         // What a short file does not reach keeps the factory value.
         memcpy(m_ppUserKeyVal[s], m_pFctKeyVal, m_nKeyValSum * sizeof(KeyVal));
-        keyValFromFile(szName, m_ppUserKeyVal[s], m_nKeyValSum);
+        readSchemeFile(p_site, szName, m_ppUserKeyVal[s]);
         if (s == 0) {
             u32 nMode = 0;
             if (getKeyValFromCache(0, KEY_SCHEME_MODE, nMode) >= 0) {
@@ -182,10 +184,10 @@ void ISensorController::createSchemeFile(u32 p_nScheme, char* p_szName) {
     keyValToFile(p_szName, m_pFctKeyVal, m_nKeyValSum);
 }
 
-void ISensorController::startRunning(const MachineInfo& p_objMachineInfo) {
+void ISensorController::startRunning(const Site& p_site, const MachineInfo& p_objMachineInfo) {
     if (!m_bSchemeByDN.load() && !m_bSchemeByTime.load()) switch_to(0, false);
     sensorThread();
-    if (!m_pSensorThread->start()) assertFailed(SNS_HERE, "m_pSensorThread->start()");
+    if (!m_pSensorThread->start()) assertFailed(SNS_AT(p_site), "m_pSensorThread->start()");
     m_bShowWDRFalg.store(true);
     m_bShowLDCFlag.store(false);
     setshowBeawayFalg(true);
@@ -208,14 +210,14 @@ void ISensorController::startRunning(const MachineInfo& p_objMachineInfo) {
 
 void ISensorController::uinit() {
     if (!testStatus(SensorStatus::bInitialized)) return;
-    tearDown();
+    tearDown(SNS_SITE);
 }
 
-void ISensorController::tearDown() {
+void ISensorController::tearDown(const Site& p_site) {
     StatusScope objUninitializing(m_stStatus, SensorStatus::bUninitializing);
     m_bShutterCmdOnce.store(true);
     // The thread only tries the scheme lock, so stopping it while holding the lock is safe.
-    if (!m_pSensorThread->stop()) assertFailed(SNS_HERE, "m_pSensorThread->stop()");
+    if (!m_pSensorThread->stop()) assertFailed(SNS_AT(p_site), "m_pSensorThread->stop()");
     SchemeGuard objSchemes(m_objSchemeLock);
     releaseArrays();
     uinitSysConf(&m_stSysConf);

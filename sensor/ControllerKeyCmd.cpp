@@ -266,10 +266,10 @@ int ISensorController::fillKeyCmdMap(keycmd* p_pMap) {
     return static_cast<int>(kRowCount);
 }
 
-void ISensorController::buildKeyCmdMap() {
+void ISensorController::buildKeyCmdMap(const Site& p_site) {
     keycmd* pMap = static_cast<keycmd*>(calloc(static_cast<size_t>(m_nKeyCmdSum), sizeof(keycmd)));
     if (!pMap) {
-        luxtune::report::assertFailed(SNS_HERE, "NULL != m_pKeyCmdMap", "m_nKeyCmdSum(%d)\n",
+        luxtune::report::assertFailed(SNS_AT(p_site), "NULL != m_pKeyCmdMap", "m_nKeyCmdSum(%d)\n",
                                       m_nKeyCmdSum);
         return;
     }

@@ -56,7 +56,7 @@ int ISensorController::sensorThread() {
     try {
         if (!testStatus(SensorStatus::bResetting)) CorvaneTime(1, 0).wait();
         serveRequest();
-        if (m_nParamMode.load() != 0) selectScheme();
+        if (m_nParamMode.load() != 0) selectScheme(SNS_SITE);
     } catch (...) {
         assertFailed(SNS_HERE, "sensorThread()", "a scheduler pass ended by an exception\n");
     }
@@ -64,25 +64,25 @@ int ISensorController::sensorThread() {
     return 0;
 }
 
-void ISensorController::selectScheme() {
+void ISensorController::selectScheme(const Site& p_site) {
     // A host operation holding the schemes is never waited for: the next pass tries again.
     std::unique_lock<std::recursive_mutex> objSchemes(m_objSchemeLock, std::try_to_lock);
     if (!objSchemes.owns_lock()) return;
     if (m_bSchemeByDN.load()) {
-        selectByDayNight();
+        selectByDayNight(p_site);
         return;
     }
     if (!m_bSchemeByTime.load()) return;
     int nScheme = 0;
     int nSchedule = 0;
     if (judgeCurScheme(nScheme, nSchedule) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == judgeCurScheme(nScheme, nSchedule)", "nScheme(%d)\n",
-                     nScheme);
+        assertFailed(SNS_AT(p_site), "SNS_SUCCESS == judgeCurScheme(nScheme, nSchedule)",
+                     "nScheme(%d)\n", nScheme);
     }
     if (m_bLprScheme) {
-        selectMixed(nScheme, nSchedule);
+        selectMixed(p_site, nScheme, nSchedule);
     } else {
-        selectByTime(nScheme);
+        selectByTime(p_site, nScheme);
     }
 }
 
@@ -95,25 +95,26 @@ void ISensorController::serveRequest() {
     m_nPassKeycmd.store(-1);
 }
 
-void ISensorController::selectByDayNight() {
+void ISensorController::selectByDayNight(const Site& p_site) {
     int nState = 0;
     getDNState(nState);  // a failed read counts as day
     int nScheme = nState != 0 ? 1 : 0;
     if (m_nCurScheme.load() == static_cast<u32>(nScheme) || switchBusy()) return;
     if (switch_to(nScheme, false) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == switch_to(nScheme)", "nScheme(%d)\n", nScheme);
+        assertFailed(SNS_AT(p_site), "SNS_SUCCESS == switch_to(nScheme)", "nScheme(%d)\n", nScheme);
     }
 }
 
-void ISensorController::selectByTime(int p_nScheme) {
+void ISensorController::selectByTime(const Site& p_site, int p_nScheme) {
     if (m_nCurScheme.load() == static_cast<u32>(p_nScheme) || switchBusy()) return;
     if (switch_to(p_nScheme, false) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == switch_to(nScheme)", "nScheme(%d)\n", p_nScheme);
+        assertFailed(SNS_AT(p_site), "SNS_SUCCESS == switch_to(nScheme)", "nScheme(%d)\n",
+                     p_nScheme);
     }
 }
 
 // Inside a time window its scheme is used; outside every window the day/night pair 0 and 1.
-void ISensorController::selectMixed(int p_nScheme, int p_nSchedule) {
+void ISensorController::selectMixed(const Site& p_site, int p_nScheme, int p_nSchedule) {
     bool bSame = m_nCurScheme.load() == static_cast<u32>(p_nScheme);
     if (p_nSchedule == 0) {
         int nState = 0;
@@ -129,10 +130,11 @@ void ISensorController::selectMixed(int p_nScheme, int p_nSchedule) {
     if ((m_nLastSchedule == 1 && bSame) || switchBusy()) return;
     if (m_nLastSchedule == 1) {
         if (switch_to(p_nScheme, false) != SNS_SUCCESS) {
-            assertFailed(SNS_HERE, "SNS_SUCCESS == switch_to(nScheme)", "nScheme(%d)\n", p_nScheme);
+            assertFailed(SNS_AT(p_site), "SNS_SUCCESS == switch_to(nScheme)", "nScheme(%d)\n",
+                         p_nScheme);
         }
     } else if (switch_to(p_nScheme, true) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == switch_to(nScheme, true)", "nScheme(%d)\n",
+        assertFailed(SNS_AT(p_site), "SNS_SUCCESS == switch_to(nScheme, true)", "nScheme(%d)\n",
                      p_nScheme);
     }
     m_nLastSchedule = 1;

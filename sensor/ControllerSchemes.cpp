@@ -1,7 +1,11 @@
 // Schemes: making a scheme current, the host's scheme and mode operations, saving the current
 // scheme, and the ways back (restore one key, reload the scheme's file).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "ISensorController.h"
 #include "SensorFile.h"
@@ -27,8 +31,8 @@ KeyVal* ISensorController::schemeArray(u32 p_nScheme) {
 bool ISensorController::schemeWindow(u32 p_nScheme, u32& p_nStart, u32& p_nEnd) {
     const KeyVal* pArr = schemeArray(p_nScheme);
     if (!pArr || m_nKeyValSum < 5) return false;
-    p_nStart = pArr[1].value * 100 + pArr[2].value;
-    p_nEnd = pArr[3].value * 100 + pArr[4].value;
+    p_nStart = loadWord(pArr[1].value) * 100 + loadWord(pArr[2].value);
+    p_nEnd = loadWord(pArr[3].value) * 100 + loadWord(pArr[4].value);
     return true;
 }
 
@@ -40,6 +44,71 @@ void ISensorController::schemeFileName(u32 p_nScheme, char (&p_szName)[128]) {
         snprintf(p_szName, sizeof p_szName, "/mnt/mtd/code/config_file/sensor%d_%d.cfg",
                  m_nCameraID, static_cast<int>(p_nScheme));
     }
+}
+
+namespace {
+
+constexpr u32 kMaxFileRecords = 1024;  // more than any layout; the rest of a file is not read
+
+// The file's whole records, at most kMaxFileRecords; false when it cannot be opened.
+bool fileRecords(const char* p_szName, std::vector<KeyVal>& p_vecRecords) {
+    ZqFile file;
+    if (!file.open(p_szName, ZqFile::modeRead)) return false;
+    p_vecRecords.resize(kMaxFileRecords);
+    int nRead = file.read(p_vecRecords.data(), kMaxFileRecords * sizeof(KeyVal));
+    p_vecRecords.resize(nRead > 0 ? static_cast<size_t>(nRead) / sizeof(KeyVal) : 0);
+    return true;
+}
+
+// A key of the table, or an intelligent light key (handled through its primary's row).
+bool isKnownKey(u32 p_nKey) {
+    return findSensorKeyById(p_nKey) != nullptr ||
+           (p_nKey >= KEY_IR_MANUAL_STRG_NEAR_INTELL && p_nKey <= KEY_WHITE_MANUAL_STRG_FAR_INTELL);
+}
+
+// Whether the file's records hold the layout's keys position by position, as far as the
+// shorter of the two goes.
+bool sameLayout(const std::vector<KeyVal>& p_vecFile, const KeyVal* p_pLayout, u32 p_nCount) {
+    size_t nCommon = std::min<size_t>(p_vecFile.size(), p_nCount);
+    for (size_t i = 0; i < nCommon; ++i) {
+        if (p_vecFile[i].key != p_pLayout[i].key) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A scheme file into p_pScheme, which holds the current layout with the values to keep for keys
+// the file lacks. A file of this layout is read position by position; one written by another
+// layout (the shown features changed, or key bits were damaged) is read key by key: each key
+// takes the value of the file's first record with that key, and records of keys the layout
+// does not hold are dropped and never reach the ISP. Keys the library knows belong to features
+// this layout hides and go quietly; any other key is damage and is reported.
+int ISensorController::readSchemeFile(const Site& p_site, char* p_szName, KeyVal* p_pScheme) {
+    std::vector<KeyVal> vecFile;
+    if (!fileRecords(p_szName, vecFile) || sameLayout(vecFile, p_pScheme, m_nKeyValSum))
+        return keyValFromFile(p_szName, p_pScheme, m_nKeyValSum);
+    std::unordered_map<u32, u32> mapFirst;
+    for (const KeyVal& stRec : vecFile)
+        mapFirst.emplace(stRec.key, stRec.value);
+    std::unordered_set<u32> setLayout;
+    for (u32 i = 0; i < m_nKeyValSum; ++i) {
+        setLayout.insert(p_pScheme[i].key);
+        auto it = mapFirst.find(p_pScheme[i].key);
+        if (it != mapFirst.end()) p_pScheme[i].value = it->second;
+    }
+    u32 nDropped = 0;
+    u32 nFirstDropped = 0;
+    for (const KeyVal& stRec : vecFile) {
+        if (setLayout.count(stRec.key) || isKnownKey(stRec.key)) continue;
+        if (nDropped++ == 0) nFirstDropped = stRec.key;
+    }
+    if (nDropped != 0) {
+        assertFailed(SNS_AT(p_site), "0 == nDropped",
+                     "file_name(%s) nDropped(%u) key(%u): not parameters of this device\n",
+                     p_szName, nDropped, nFirstDropped);
+    }
+    return SNS_SUCCESS;
 }
 
 void ISensorController::deleteSchemeFiles() {
@@ -88,7 +157,7 @@ int ISensorController::LPR_switch_to(int p_nScheme) {
     const KeyVal* pArr = schemeArray(static_cast<u32>(p_nScheme));
     if (pArr && m_pLprKeyVal) {
         // The pair's schemes are applied with day/night switching off; the stored value stays.
-        memcpy(m_pLprKeyVal, pArr, m_nKeyValSum * sizeof(KeyVal));
+        copyRecords(m_pLprKeyVal, pArr, m_nKeyValSum);
         for (u32 i = 0; i < m_nKeyValSum; ++i) {
             if (m_pLprKeyVal[i].key == KEY_DN_MODE) {
                 m_pLprKeyVal[i].value = 0;
@@ -152,7 +221,9 @@ int ISensorController::flush() {
     if (nRet != 0) return nRet;
     char szName[128];
     schemeFileName(nCurScheme, szName);
-    return keyValToFile(szName, m_ppUserKeyVal[nCurScheme], m_nKeyValSum);
+    std::vector<KeyVal> vecScheme(m_nKeyValSum);  // the words as they stand, taken whole
+    copyRecords(vecScheme.data(), m_ppUserKeyVal[nCurScheme], m_nKeyValSum);
+    return keyValToFile(szName, vecScheme.data(), m_nKeyValSum);
 }
 
 int ISensorController::restore(int p_nKey) {
@@ -161,7 +232,7 @@ int ISensorController::restore(int p_nKey) {
     const KeyVal* pArr = schemeArray(m_nCurScheme.load());
     int nPos = -1;
     for (u32 i = 0; pArr && i < m_nKeyValSum; ++i) {
-        if (pArr[i].key == static_cast<u32>(p_nKey)) {
+        if (loadWord(pArr[i].key) == static_cast<u32>(p_nKey)) {
             nPos = static_cast<int>(i);
             break;
         }
@@ -172,7 +243,7 @@ int ISensorController::restore(int p_nKey) {
         return -1;
     }
     // A copy: a handler that rewrites its value word must not change the stored scheme.
-    KeyVal stRecord = pArr[nPos];
+    KeyVal stRecord = loadRecord(pArr[nPos]);
     return setParameters(&stRecord, 1, false);
 }
 
@@ -195,8 +266,8 @@ bool ISensorController::resetToLastParameters() {
     if (!pArr || !m_pstKeyValTmp) return false;
     StatusScope objReloading(m_stStatus, SensorStatus::bReloading);
     // Records a short file does not reach keep the current values, so they are not applied.
-    memcpy(m_pstKeyValTmp, pArr, m_nKeyValSum * sizeof(KeyVal));
-    if (keyValFromFile(szTmp, m_pstKeyValTmp, m_nKeyValSum) != SNS_SUCCESS) {
+    copyRecords(m_pstKeyValTmp, pArr, m_nKeyValSum);
+    if (readSchemeFile(SNS_SITE, szTmp, m_pstKeyValTmp) != SNS_SUCCESS) {
         assertFailed(SNS_HERE, "SNS_SUCCESS == keyValFromFile(szTmp, m_pstKeyValTmp, m_nKeyValSum)",
                      "szTmp(%s), m_nKeyValSum(%d)\n", szTmp, static_cast<int>(m_nKeyValSum));
     }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "internal/ControllerUnit.h"
 
@@ -47,6 +48,10 @@ void ISensorController::releaseArrays() {
 }
 
 void ISensorController::releaseSchemeArrays() {
+    // Lock-free users of the arrays finish before the memory goes.
+    m_bArraysLive.store(false);
+    while (m_nArrayUsers.load() != 0)
+        std::this_thread::yield();
     // Until the scheme block exists the factory values have an array of their own.
     if (!m_ppUserKeyVal) free(m_pFctKeyVal);
     free(m_pstKeyValTmp);

@@ -16,6 +16,11 @@
 #include "sensor.h"
 
 struct ISensorControllerTestAccess;
+namespace luxtune {
+namespace report {
+struct Site;
+}
+}  // namespace luxtune
 
 class LUXTUNE_API ISensorController {
   public:
@@ -193,21 +198,23 @@ class LUXTUNE_API ISensorController {
 
   private:
     friend struct ISensorControllerTestAccess;
+    using Site = luxtune::report::Site;
+    class ArrayUse;
 
     // Exported only for the tests' friend access; hosts cannot reach them.
-    void buildKeyCmdMap();
+    void buildKeyCmdMap(const Site& p_site);
     void releaseArrays();
     void releaseSchemeArrays();
 
     // Internal steps: kept out of the library's exported names.
     LUXTUNE_LOCAL static int fillKeyCmdMap(keycmd* p_pMap);
-    LUXTUNE_LOCAL void tearDown();
-    LUXTUNE_LOCAL bool buildSchemeArrays();
-    LUXTUNE_LOCAL bool checkVersion();
+    LUXTUNE_LOCAL void tearDown(const Site& p_site);
+    LUXTUNE_LOCAL bool buildSchemeArrays(const Site& p_site);
+    LUXTUNE_LOCAL bool checkVersion(const Site& p_site);
     LUXTUNE_LOCAL void readDeviceFacts(MachineInfo& p_objMachineInfo);
-    LUXTUNE_LOCAL void loadSchemeFiles();
+    LUXTUNE_LOCAL void loadSchemeFiles(const Site& p_site);
     LUXTUNE_LOCAL void createSchemeFile(u32 p_nScheme, char* p_szName);
-    LUXTUNE_LOCAL void startRunning(const MachineInfo& p_objMachineInfo);
+    LUXTUNE_LOCAL void startRunning(const Site& p_site, const MachineInfo& p_objMachineInfo);
     LUXTUNE_LOCAL ModuleConfigure keptModuleConfigure();
     LUXTUNE_LOCAL const UIFileInfo* uiFileRecord(int p_nUIId);
     LUXTUNE_LOCAL bool writeCached(u32 p_nKey, int p_nValue);
@@ -219,24 +226,27 @@ class LUXTUNE_API ISensorController {
     LUXTUNE_LOCAL bool lightInterlock(u32 p_nKey, u32 p_nOtherKey, int p_nValue);
     LUXTUNE_LOCAL KeyVal* findCachedRecord(u32 p_nScheme, u32 p_nKey);
     LUXTUNE_LOCAL u32 cachedOr(u32 p_nKey, u32 p_nDefault);  // the current scheme's value of a key
-    LUXTUNE_LOCAL int applyRecord(KeyVal* p_pKeyval, u32 p_nIndex, bool p_bUpdateCache);
-    LUXTUNE_LOCAL int routeRecord(KeyVal* p_pKeyval, u32 p_nIndex, bool& p_bCache);
+    LUXTUNE_LOCAL int applyRecord(const Site& p_site, KeyVal* p_pKeyval, u32 p_nIndex,
+                                  bool p_bUpdateCache);
+    LUXTUNE_LOCAL int routeRecord(const Site& p_site, KeyVal& p_stRec, u32 p_nIndex,
+                                  bool& p_bCache);
     LUXTUNE_LOCAL void applySchemeMode(u32 p_nValue);
     LUXTUNE_LOCAL bool redirectThermal(KeyVal& p_stRec);
-    LUXTUNE_LOCAL bool exceedsIrPower(u32 p_nKey, u32 p_nValue);
-    LUXTUNE_LOCAL int dispatchRecord(KeyVal* p_pKeyval, u32 p_nIndex, u32 p_nKey);
+    LUXTUNE_LOCAL bool exceedsIrPower(const Site& p_site, u32 p_nKey, u32 p_nValue);
+    LUXTUNE_LOCAL int dispatchRecord(const Site& p_site, KeyVal& p_stRec, u32 p_nIndex, u32 p_nKey);
     LUXTUNE_LOCAL static void fillFallbackRow(u32 p_nKey, keycmd& p_stRow);
-    LUXTUNE_LOCAL void cacheRecord(const KeyVal* p_pKeyval, u32 p_nIndex);
+    LUXTUNE_LOCAL void cacheRecord(const Site& p_site, const KeyVal& p_stRec, u32 p_nIndex);
     LUXTUNE_LOCAL KeyVal* schemeArray(u32 p_nScheme);
     LUXTUNE_LOCAL bool schemeWindow(u32 p_nScheme, u32& p_nStart, u32& p_nEnd);
     LUXTUNE_LOCAL void schemeFileName(u32 p_nScheme, char (&p_szName)[128]);
     LUXTUNE_LOCAL void deleteSchemeFiles();
+    LUXTUNE_LOCAL int readSchemeFile(const Site& p_site, char* p_szName, KeyVal* p_pScheme);
     LUXTUNE_LOCAL void waitWhileSwitchBusy();
     LUXTUNE_LOCAL void serveRequest();
-    LUXTUNE_LOCAL void selectScheme();
-    LUXTUNE_LOCAL void selectByDayNight();
-    LUXTUNE_LOCAL void selectByTime(int p_nScheme);
-    LUXTUNE_LOCAL void selectMixed(int p_nScheme, int p_nSchedule);
+    LUXTUNE_LOCAL void selectScheme(const Site& p_site);
+    LUXTUNE_LOCAL void selectByDayNight(const Site& p_site);
+    LUXTUNE_LOCAL void selectByTime(const Site& p_site, int p_nScheme);
+    LUXTUNE_LOCAL void selectMixed(const Site& p_site, int p_nScheme, int p_nSchedule);
     bool switchBusy() const { return testStatus(SensorStatus::kSwitchBusyMask); }
     bool isBusy() const { return (m_stStatus.load() & SensorStatus::kBusyMask) != 0; }
     void setStatus(u32 p_nBits) { m_stStatus.fetch_or(p_nBits); }
@@ -279,4 +289,11 @@ class LUXTUNE_API ISensorController {
     // thread never waits for a host (resetParameters stops the thread while holding
     // m_objMutex). Recursive: a batch reads the cache through the same public members.
     std::recursive_mutex m_objSchemeLock;
+
+    // The cache members read and write the scheme arrays without any lock (they are called from
+    // inside running operations and must never wait): every word is accessed whole, and a
+    // caller announces itself while it uses the arrays, so that tear-down frees them only after
+    // the last one has left.
+    std::atomic<bool> m_bArraysLive{false};
+    std::atomic<int> m_nArrayUsers{0};
 };

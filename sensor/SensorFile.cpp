@@ -64,9 +64,9 @@ class AtomicFileWriter {
     bool m_bCommitted = false;
 };
 
-bool commitReported(AtomicFileWriter& p_objWriter) {
+bool commitReported(const luxtune::report::Site& p_site, AtomicFileWriter& p_objWriter) {
     if (p_objWriter.commit()) return true;
-    assertFailed(SNS_HERE, "file.sync()");
+    assertFailed(SNS_AT(p_site), "file.sync()");
     return false;
 }
 
@@ -120,7 +120,7 @@ int saveToFile(char* file_name, char* data, INT64 file_len) {
                      static_cast<int>(file_len));
         return nSize;
     }
-    commitReported(file);
+    commitReported(SNS_SITE, file);
     return nSize;
 }
 
@@ -159,7 +159,7 @@ int keyValToFile(char* file_name, KeyVal* p_pKeyVal, u32 p_nKeyValSum) {
                      static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValSum));
         return SNS_SUCCESS;
     }
-    commitReported(file);
+    commitReported(SNS_SITE, file);
     return SNS_SUCCESS;
 }
 

@@ -79,18 +79,18 @@ void copyCut(char* p_szDest, size_t p_nSize, const std::string& p_strText) {
     p_szDest[nLen] = '\0';
 }
 
-void readDeviceType(SysConfig* p_stSysConf) {
+void readDeviceType(const luxtune::report::Site& p_site, SysConfig* p_stSysConf) {
     MachineInfo machineInfo;
     if (!SystemInfoParser::parseMachineInfo(kMachineInfo, machineInfo)) {
         assertFailed(
-            SNS_HERE,
+            SNS_AT(p_site),
             "SystemInfoParser::parseMachineInfo(\"/mnt/mtd/code/factory_setting/machineinfo.ini\", "
             "machineInfo)");
     }
     p_stSysConf->nDeviceType = machineInfo.getDeviceType();
     if (!isAcceptedDeviceType(p_stSysConf->nDeviceType)) {
         assertFailed(
-            SNS_HERE,
+            SNS_AT(p_site),
             "DeviceType::IPCAMERA == p_stSysConf->nDeviceType || DeviceType::FACE_DETECT == "
             "p_stSysConf->nDeviceType || DeviceType::VEHICLE_DETECT == p_stSysConf->nDeviceType || "
             "DeviceType::AIMULTI_OBJECT_DETECT == p_stSysConf->nDeviceType || DeviceType::IPDOME "
@@ -153,7 +153,7 @@ int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModuleConfigure,
                      p_stSysConf->nSchemeSum, kDefaultSchemes);
         p_stSysConf->nSchemeSum = kDefaultSchemes;
     }
-    readDeviceType(p_stSysConf);
+    readDeviceType(SNS_SITE, p_stSysConf);
 
     const char* szSuffix = styleSuffix(p_nChannelID, p_stSysConf->nDeviceType);
     std::string strStyleFileName = std::string(kStyleDir) + "Style" + szSuffix + ".xml";

@@ -205,7 +205,7 @@ TEST_F(BatchTest, HandlerFailureStopsTheBatchWithMinusTheRowKey) {
     EXPECT_EQ(60u, cached(0, KEY_CONTRAST));
     EXPECT_EQ(70u, cached(0, KEY_SHARPNESS));
     EXPECT_NE(std::string::npos,
-              strOut.find("[sensor err] file:ISensorController fun:dispatchRecord"));
+              strOut.find("[sensor err] file:ISensorController fun:setParameters"));
     EXPECT_NE(std::string::npos,
               strOut.find("set KEY_CONTRAST (2353,3) func:&ISensorController::doIaCmd "
                           "ia_cmd:2353 ~~~failed ia_ret=-4\n"));

@@ -1,6 +1,10 @@
 // The parameter cache and the host's single-key read.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "ControllerFixture.h"
 
 namespace {
@@ -97,6 +101,27 @@ TEST_F(CacheTest, NothingIsFoundBeforeTheFirstSwitchOrWithoutArrays) {
     u32 nCached = 5;
     EXPECT_EQ(-1, objFresh.getKeyValFromCache(0, KEY_BRIGHTNESS, nCached));
     EXPECT_EQ(-1, objFresh.setKeyValToCache(0, KEY_BRIGHTNESS, 1, true));
+}
+
+// The cache members are called from inside running operations (a handler, a video module's
+// notification on another thread): they must answer while a batch is held inside the ISP.
+TEST_F(CacheTest, CacheCallsAnswerWhileABatchIsHeldInsideTheIsp) {
+    iasim::holdCalls(KEY_BRIGHTNESS);
+    std::thread objHost([&] { m_objCtl.setParameter(KEY_BRIGHTNESS, 61, true); });
+    while (iasim::heldCalls() == 0)
+        std::this_thread::yield();
+    std::future<bool> objAnswer = std::async(std::launch::async, [&] {
+        u32 nVal = 0;
+        return m_objCtl.getKeyValFromCache(0, KEY_CONTRAST, nVal) == 7 && nVal == 60 &&
+               m_objCtl.setKeyValToCache(1, KEY_CONTRAST, 61, false) == 7 &&
+               m_objCtl.isKeyValSame(KeyVal{KEY_CONTRAST, 60});
+    });
+    bool bAnswered = objAnswer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    iasim::releaseCalls();
+    objHost.join();
+    EXPECT_TRUE(bAnswered) << "a cache call waited for the batch";
+    EXPECT_TRUE(objAnswer.get());
+    EXPECT_EQ(61u, cached(0, KEY_BRIGHTNESS));
 }
 
 }  // namespace

@@ -300,4 +300,77 @@ TEST_F(InitTest, ResetBesideTheThreadAndOtherHosts) {
     EXPECT_LE(Access::curScheme(objCtl).load(), 4u);
 }
 
+// The layout follows flags that init changes (LDC is shown at construction and hidden after the
+// first init on a device without it), so a scheme file can hold another layout than the one
+// reading it: its values still go to their own keys, in either direction.
+TEST_F(InitTest, StoredValuesFollowTheirKeysAcrossLayoutChanges) {
+    const KeyVal kSet[] = {{KEY_MZ_POSITION, 20000}, {KEY_SENSOR_FPS, 30}, {KEY_BRIGHTNESS, 61}};
+    auto setAll = [&](ISensorController& p_objCtl) {
+        for (const KeyVal& kv : kSet)
+            p_objCtl.setParameter(static_cast<int>(kv.key), static_cast<int>(kv.value), true);
+        EXPECT_EQ(0, p_objCtl.flush());
+    };
+    auto expectAll = [&](ISensorController& p_objCtl, const char* p_szWhen) {
+        for (const KeyVal& kv : kSet) {
+            int nValue = 0;
+            EXPECT_TRUE(p_objCtl.getParameter(static_cast<int>(kv.key), nValue));
+            EXPECT_EQ(static_cast<int>(kv.value), nValue) << p_szWhen << ", key " << kv.key;
+        }
+    };
+    ISensorController& objCtl = start(1);
+    ASSERT_EQ(102u, Access::keyValSum(objCtl));
+    setAll(objCtl);
+    std::string strOut = quiet([&] {
+        objCtl.uinit();
+        objCtl.init(moduleFor(1));
+    });
+    ASSERT_EQ(100u, Access::keyValSum(objCtl)) << "the LDC keys are hidden now";
+    expectAll(objCtl, "after uinit and init");
+    EXPECT_EQ(std::string::npos, strOut.find("~~~Assertion failed.")) << strOut;
+    EXPECT_EQ(102u, stored(schemeFile(1, 0)).size()) << "the file keeps its layout until a save";
+
+    objCtl.flush();
+    EXPECT_EQ(100u, stored(schemeFile(1, 0)).size());
+    ISensorController& objNext = start(1);  // a new controller: the first layout again
+    ASSERT_EQ(102u, Access::keyValSum(objNext));
+    expectAll(objNext, "at the next start");
+    objNext.uinit();
+
+    quiet([&] { objCtl.resetParameters(); });
+    setAll(objCtl);
+    objCtl.uinit();
+    expectAll(start(1), "at the start after a reset");
+}
+
+TEST_F(InitTest, RecordsWithDamagedKeysAreDroppedAndNeverReachTheIsp) {
+    ISensorController& objCtl = start(1);
+    objCtl.setParameter(KEY_CONTRAST, 77, true);
+    objCtl.flush();
+    objCtl.uinit();
+    std::vector<KeyVal> vecFile = stored(schemeFile(1, 0));
+    for (KeyVal& kv : vecFile) {
+        if (kv.key == KEY_BRIGHTNESS) kv.key |= 0x10000;  // a flipped bit
+    }
+    root().write(schemeFile(1, 0), std::string(reinterpret_cast<const char*>(vecFile.data()),
+                                               vecFile.size() * sizeof(KeyVal)));
+    iasim::clearCalls();
+    std::string strOut;
+    m_vecControllers.push_back(std::make_unique<ISensorController>());
+    ISensorController& objNext = *m_vecControllers.back();
+    objNext.setChannelID(1);
+    strOut = quiet([&] { objNext.init(moduleFor(1)); });
+    EXPECT_NE(std::string::npos, strOut.find("0 == nDropped   ~~~Assertion failed."));
+    EXPECT_NE(std::string::npos,
+              strOut.find("nDropped(1) key(65570): not parameters of this device"));
+    EXPECT_NE(std::string::npos, strOut.find("[sensor assert] file:ISensorController fun:init"));
+    for (const iasim::Call& c : iasim::calls())
+        EXPECT_NE(static_cast<int>(KEY_BRIGHTNESS | 0x10000), c.cmd);
+    int nValue = 0;
+    EXPECT_TRUE(objNext.getParameter(KEY_CONTRAST, nValue));
+    EXPECT_EQ(77, nValue);
+    EXPECT_TRUE(objNext.getParameter(KEY_BRIGHTNESS, nValue));
+    EXPECT_EQ(static_cast<int>(valueIn(stored(schemeFile(1, 1)), KEY_BRIGHTNESS)), nValue)
+        << "the factory value";
+}
+
 }  // namespace

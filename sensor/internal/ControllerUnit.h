@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "ISensorController.h"
 #include "ZqTypes.h"
 #include "internal/Report.h"
 
@@ -39,9 +40,43 @@ class StatusScope {
     u32 m_nBits;
 };
 
+// Scheme array words, read and written whole without a lock (relaxed: each word stands alone).
+inline u32 loadWord(const u32& p_nWord) {
+    return __atomic_load_n(&p_nWord, __ATOMIC_RELAXED);
+}
+inline void storeWord(u32& p_nWord, u32 p_nValue) {
+    __atomic_store_n(&p_nWord, p_nValue, __ATOMIC_RELAXED);
+}
+inline KeyVal loadRecord(const KeyVal& p_stRec) {
+    return KeyVal{loadWord(p_stRec.key), loadWord(p_stRec.value)};
+}
+inline void copyRecords(KeyVal* p_pDest, const KeyVal* p_pSrc, u32 p_nCount) {
+    for (u32 i = 0; i < p_nCount; ++i) {
+        storeWord(p_pDest[i].key, loadWord(p_pSrc[i].key));
+        storeWord(p_pDest[i].value, loadWord(p_pSrc[i].value));
+    }
+}
+
 // The 32-bit value behind a handler's value pointer.
 inline u32 valueAt(const void* p_pVal) {
     return *static_cast<const u32*>(p_pVal);
 }
 
 }  // namespace
+
+// Holds the scheme arrays alive while a lock-free caller uses them; false when there are none.
+class ISensorController::ArrayUse {
+  public:
+    explicit ArrayUse(ISensorController& p_objCtl) : m_objCtl(p_objCtl) {
+        m_objCtl.m_nArrayUsers.fetch_add(1);
+        m_bLive = m_objCtl.m_bArraysLive.load();
+    }
+    ~ArrayUse() { m_objCtl.m_nArrayUsers.fetch_sub(1); }
+    ArrayUse(const ArrayUse&) = delete;
+    ArrayUse& operator=(const ArrayUse&) = delete;
+    explicit operator bool() const { return m_bLive; }
+
+  private:
+    ISensorController& m_objCtl;
+    bool m_bLive = false;
+};

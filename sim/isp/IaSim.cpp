@@ -1,6 +1,7 @@
 // Simulated ISP control library: a per-channel model of the ISP behind ia_ioctrl_v2.
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,28 @@ struct Model {
     int nClaimedCmdCnt = -1;
     int nClaimedItemsCnt = -1;
 };
+
+// Held calls wait here, outside the model's lock, so that other calls go on meanwhile.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable released;
+    int nHeldCmd = -1;
+    int nWaiting = 0;
+};
+
+Gate& gate() {
+    static Gate* s_pGate = new Gate;
+    return *s_pGate;
+}
+
+void passGate(int p_nCmd) {
+    Gate& g = gate();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    if (g.nHeldCmd < 0 || g.nHeldCmd != p_nCmd) return;
+    ++g.nWaiting;
+    g.released.wait(lock, [&] { return g.nHeldCmd != p_nCmd; });
+    --g.nWaiting;
+}
 
 Model& model() {
     static Model* s_pModel = new Model;  // never destroyed: calls may come during exit
@@ -282,6 +305,7 @@ int serve(Model& m, iasim::Call& call, void* p_pData) {
 }  // namespace
 
 extern "C" int ia_ioctrl_v2(int channel, ia_cmd_e cmd, int option, void* data) {
+    passGate(static_cast<int>(cmd));
     Model& m = model();
     std::lock_guard<std::mutex> lock(m.mutex);
     lookForProfile(m);
@@ -297,6 +321,7 @@ extern "C" int ia_ioctrl_v2(int channel, ia_cmd_e cmd, int option, void* data) {
 namespace iasim {
 
 void reset() {
+    releaseCalls();
     Model& m = model();
     std::lock_guard<std::mutex> lock(m.mutex);
     m.bProfileLooked = false;
@@ -381,6 +406,24 @@ bool loadProfile(const std::string& p_strPath) {
     std::lock_guard<std::mutex> lock(model().mutex);
     model().bProfileLooked = true;
     return loadProfileLocked(model(), p_strPath);
+}
+
+void holdCalls(int p_nCmd) {
+    std::lock_guard<std::mutex> lock(gate().mutex);
+    gate().nHeldCmd = p_nCmd;
+}
+
+void releaseCalls() {
+    {
+        std::lock_guard<std::mutex> lock(gate().mutex);
+        gate().nHeldCmd = -1;
+    }
+    gate().released.notify_all();
+}
+
+int heldCalls() {
+    std::lock_guard<std::mutex> lock(gate().mutex);
+    return gate().nWaiting;
 }
 
 }  // namespace iasim

@@ -54,6 +54,12 @@ void setDynamic(int p_nCmd, const Range& p_objRange);
 // count), as a faulty ISP might; the records themselves are never written past their room.
 void setClaimedCounts(int p_nCmdCnt, int p_nItemsCnt);
 void clearDynamic();
+
+// Calls of p_nCmd wait inside the ISP until releaseCalls (-1: no command is held), as a slow
+// ISP would keep its caller; heldCalls tells how many are waiting.
+void holdCalls(int p_nCmd);
+void releaseCalls();
+int heldCalls();
 bool loadProfile(const std::string& p_strPath);  // a path on this machine
 
 }  // namespace iasim

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "ISensorController.h"
+#include "internal/Report.h"
+
+// The site a table built by a test reports for.
+inline constexpr luxtune::report::Site kTestSite{"test", "test", "test"};
 
 struct ISensorControllerTestAccess {
     using C = ISensorController;
 
-    static void buildTable(C& c) { c.buildKeyCmdMap(); }
+    static void buildTable(C& c) { c.buildKeyCmdMap(kTestSite); }
     static keycmd* table(C& c) { return c.m_pKeyCmdMap; }
     static s32& keyCmdSum(C& c) { return c.m_nKeyCmdSum; }
 
@@ -61,12 +65,13 @@ struct ISensorControllerTestAccess {
         c.m_pFctKeyVal = c.m_ppUserKeyVal[p_nSchemeSum];
         c.m_pstKeyValTmp = static_cast<KeyVal*>(calloc(nSum + 1, sizeof(KeyVal)));
         c.m_pLprKeyVal = static_cast<KeyVal*>(calloc(nSum + 1, sizeof(KeyVal)));
+        c.m_bArraysLive = true;
     }
 
     // A controller ready for key work without init: table built, schemes set, scheme current.
     static void prepare(C& c, u32 p_nSchemeSum, const std::vector<KeyVal>& p_vecFactory,
                         u32 p_nCurrent = 0) {
-        if (!c.m_pKeyCmdMap) c.buildKeyCmdMap();
+        if (!c.m_pKeyCmdMap) c.buildKeyCmdMap(kTestSite);
         setSchemes(c, p_nSchemeSum, p_vecFactory);
         c.m_nCurScheme = p_nCurrent;
     }
