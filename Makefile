@@ -1,8 +1,9 @@
-# Wraps CMake: `make run` builds and runs the simulated camera, `make test` builds and runs the
-# test suite, `make asan` and `make tsan` run it under the sanitizers.
-BUILD ?= build
+# Short names for the build configurations of CMakePresets.json: `make run` builds and runs the
+# simulated camera, `make test` builds and runs the test suite, `make asan` and `make tsan` run it
+# under the sanitizers. Each target installs what is missing first.
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?= -DLUXTUNE_WERROR=ON
+export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
+export CTEST_PARALLEL_LEVEL := $(JOBS)
 
 .PHONY: all deps build run test asan tsan fuzz soak powercut bench cross clean
 
@@ -12,24 +13,20 @@ deps:
 	@./scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j$(JOBS)
+	cmake --preset default
+	cmake --build --preset default
 
 run: build
-	$(BUILD)/tools/luxtune-sim
+	build/tools/luxtune-sim
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+test: deps
+	cmake --workflow --preset default
 
 asan: deps
-	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DLUXTUNE_SANITIZE=address,undefined
-	cmake --build build-asan -j$(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
+	cmake --workflow --preset asan
 
 tsan: deps
-	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DLUXTUNE_SANITIZE=thread
-	cmake --build build-tsan -j$(JOBS)
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:allocator_may_return_null=1 GTEST_DEATH_TEST_STYLE=threadsafe ctest --output-on-failure -j$(JOBS)
+	cmake --workflow --preset tsan
 
 # Each fuzz target for FUZZ_SECONDS (clang and its fuzzer runtime are installed when missing).
 FUZZ_SECONDS ?= 60
@@ -39,24 +36,21 @@ fuzz:
 # The concurrency soak for SOAK_SECONDS, then under ThreadSanitizer and AddressSanitizer.
 SOAK_SECONDS ?= 60
 soak: build
-	$(BUILD)/tests/soak/luxtune_soak --seconds $(SOAK_SECONDS)
-	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DLUXTUNE_SANITIZE=thread
-	cmake --build build-tsan -j$(JOBS) --target luxtune_soak
+	build/tests/soak/luxtune_soak --seconds $(SOAK_SECONDS)
+	cmake --preset tsan && cmake --build --preset tsan --target luxtune_soak
 	TSAN_OPTIONS=halt_on_error=1:allocator_may_return_null=1 build-tsan/tests/soak/luxtune_soak --seconds $(SOAK_SECONDS)
-	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DLUXTUNE_SANITIZE=address,undefined
-	cmake --build build-asan -j$(JOBS) --target luxtune_soak
+	cmake --preset asan && cmake --build --preset asan --target luxtune_soak
 	ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 build-asan/tests/soak/luxtune_soak --seconds $(SOAK_SECONDS)
 
 # Power cuts at every step of the saves, and the damaged-device cases.
 powercut: build
-	cd $(BUILD) && ctest --output-on-failure -R 'PowerCut|HostileEnv'
+	ctest --preset default -R 'PowerCut|HostileEnv'
 
 # Each operation against the least it could cost (Release build, no-op ISP), the memory figures
 # and the stripped sizes. BENCH_ARGS go to Google Benchmark (e.g. --benchmark_min_time=0.01).
 BENCH_ARGS ?=
 bench: deps
-	cmake -S . -B build-bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DLUXTUNE_BUILD_BENCH=ON -DLUXTUNE_BUILD_TESTS=OFF
-	cmake --build build-bench -j$(JOBS)
+	cmake --workflow --preset bench
 	build-bench/bench/luxtune_bench $(BENCH_ARGS)
 	./bench/sizes.sh build-bench
 

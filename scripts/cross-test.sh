@@ -11,9 +11,5 @@ fi
 ./scripts/install-deps.sh crossbuild-essential-arm64 qemu-user libtinyxml-dev:arm64 libgtest-dev:arm64 \
     libgmock-dev:arm64
 
-BUILD=build-aarch64
-cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/aarch64-linux-gnu.cmake" -DLUXTUNE_WERROR=ON
-cmake --build "$BUILD" -j"$(nproc)"
-file "$BUILD/sensor/libluxtune.so.1.0.0"
-cd "$BUILD"
-ctest --output-on-failure -j"$(nproc)"
+CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) CTEST_PARALLEL_LEVEL=$(nproc) cmake --workflow --preset aarch64
+file build-aarch64/sensor/libluxtune.so.1.0.0

@@ -22,9 +22,8 @@ esac
 ./scripts/install-deps.sh clang libclang-rt-14-dev
 
 BUILD=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DLUXTUNE_FUZZ=ON -DLUXTUNE_SANITIZE=address,undefined \
-    -DLUXTUNE_BUILD_TESTS=OFF -DLUXTUNE_WERROR=OFF >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
 
 if [ $# -gt 0 ]; then
     TARGETS="$*"
