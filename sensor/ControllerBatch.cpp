@@ -6,46 +6,13 @@
 #include "ISensorController.h"
 #include "internal/ControllerUnit.h"
 #include "internal/IspQuery.h"
+#include "internal/KeyTraits.h"
 
 using luxtune::report::assertFailed;
 
 namespace {
 
-bool isCacheOnlyKey(u32 p_nKey) {
-    return p_nKey == KEY_EMPTY1 || p_nKey == KEY_EMPTY2 || p_nKey == KEY_EMPTY3 ||
-           (p_nKey >= KEY_SCHEME_START_HOUR && p_nKey <= KEY_SCHEME_END_MIN);
-}
-
-// Keys that schemes 0 and 1 share while schemes follow the day/night state.
-bool isDayNightShared(u32 p_nKey) {
-    return p_nKey == KEY_DN_MODE || p_nKey == KEY_DTN_THR || p_nKey == KEY_NTD_THR ||
-           (p_nKey >= KEY_DTN_H && p_nKey <= KEY_NTD_M);
-}
-
-struct LightPair {
-    u32 nPrimary;
-    u32 nIntelligent;
-};
-
-// KEY_LIGHT_TYPE 2 makes the intelligent key of each pair live, any other value the primary.
-constexpr LightPair kLightPairs[] = {
-    {KEY_IR_MODE, KEY_IR_MODE_INTELL},
-    {KEY_WHITE_MODE, KEY_WHITE_MODE_INTELL},
-    {KEY_IR_MANUAL_STRG_NEAR, KEY_IR_MANUAL_STRG_NEAR_INTELL},
-    {KEY_IR_MANUAL_STRG_MEDIUM, KEY_IR_MANUAL_STRG_MEDIUM_INTELL},
-    {KEY_IR_MANUAL_STRG_FAR, KEY_IR_MANUAL_STRG_FAR_INTELL},
-    {KEY_WHITE_MANUAL_STRG, KEY_WHITE_MANUAL_STRG_INTELL},
-    {KEY_WHITE_MANUAL_STRG_MEDIUM, KEY_WHITE_MANUAL_STRG_MEDIUM_INTELL},
-    {KEY_WHITE_MANUAL_STRG_FAR, KEY_WHITE_MANUAL_STRG_FAR_INTELL},
-};
-
-const LightPair* pairOf(u32 p_nKey) {
-    for (const LightPair& pair : kLightPairs) {
-        if (pair.nPrimary == p_nKey || pair.nIntelligent == p_nKey) return &pair;
-    }
-    return nullptr;
-}
-
+// KEY_LIGHT_TYPE 2 makes the intelligent key of each light pair live, any other value the primary.
 constexpr u32 kLightTypeIntelligent = 2;
 constexpr u32 kIrPowerLimit = 100;
 
@@ -87,7 +54,7 @@ int ISensorController::applyRecord(const Site& p_site, KeyVal* p_pKeyval, u32 p_
                                    bool p_bUpdateCache) {
     KeyVal stRec = loadRecord(p_pKeyval[p_nIndex]);
     if (p_bUpdateCache && isKeyValSame(stRec)) return SNS_SUCCESS;
-    if (!isCacheOnlyKey(stRec.key)) {
+    if (!luxtune::hasTrait(stRec.key, luxtune::kCacheOnly)) {
         bool bCache = true;
         u32 nGiven = stRec.value;
         int nRet = routeRecord(p_site, stRec, p_nIndex, bCache);
@@ -112,7 +79,7 @@ int ISensorController::routeRecord(const Site& p_site, KeyVal& p_stRec, u32 p_nI
 
     bool bApply = true;
     u32 nCurScheme = m_nCurScheme.load();
-    if (m_bSchemeByDN.load() && isDayNightShared(nKey)) {
+    if (m_bSchemeByDN.load() && luxtune::hasTrait(nKey, luxtune::kDayNightShared)) {
         // Scheme 0 owns these keys; what it applies, scheme 1 gets as well.
         if (nCurScheme != 0) {
             bApply = false;
@@ -121,22 +88,20 @@ int ISensorController::routeRecord(const Site& p_site, KeyVal& p_stRec, u32 p_nI
         }
     }
     u32 nLightType = cachedOr(KEY_LIGHT_TYPE, 0);
-    if (m_bisLimitedIrPower &&
-        (nKey == KEY_IR_MANUAL_STRG_NEAR || nKey == KEY_IR_MANUAL_STRG_FAR) &&
+    if (m_bisLimitedIrPower && luxtune::hasTrait(nKey, luxtune::kIrLimit) &&
         exceedsIrPower(p_site, nKey, p_stRec.value)) {
         return -static_cast<int>(nKey);
     }
     u32 nApplyKey = nKey;
-    if (const LightPair* pPair = pairOf(nKey)) {
-        bool bIntelligent = nKey == pPair->nIntelligent;
+    if (u32 nPartner = luxtune::lightPartnerOf(nKey)) {
+        bool bIntelligent = luxtune::hasTrait(nKey, luxtune::kLightIntelligent);
         if (bIntelligent != (nLightType == kLightTypeIntelligent)) {
             p_bCache = false;
             return SNS_SUCCESS;
         }
         // Both keys of a pair hold the live value; the primary's row applies it.
-        setKeyValToCache(nCurScheme, bIntelligent ? pPair->nPrimary : pPair->nIntelligent,
-                         p_stRec.value, true);
-        nApplyKey = pPair->nPrimary;
+        setKeyValToCache(nCurScheme, nPartner, p_stRec.value, true);
+        if (bIntelligent) nApplyKey = nPartner;
     }
     return bApply ? dispatchRecord(p_site, p_stRec, p_nIndex, nApplyKey) : SNS_SUCCESS;
 }

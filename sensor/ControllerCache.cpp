@@ -2,18 +2,9 @@
 #include "ISensorController.h"
 #include "internal/ControllerUnit.h"
 #include "internal/IspQuery.h"
+#include "internal/KeyTraits.h"
 
 using luxtune::report::assertFailed;
-
-namespace {
-
-// Infrared keys answered -1 when the current scheme does not hold them.
-bool isUncachedIrKey(int p_nKey) {
-    return p_nKey == KEY_IR_SWITCH || p_nKey == KEY_IR_MODE || p_nKey == KEY_IR_MANUAL_STRG_NEAR ||
-           p_nKey == KEY_IR_MANUAL_STRG_MEDIUM || p_nKey == KEY_IR_MANUAL_STRG_FAR;
-}
-
-}  // namespace
 
 // Callers hold an ArrayUse.
 KeyVal* ISensorController::findCachedRecord(u32 p_nScheme, u32 p_nKey) {
@@ -64,7 +55,7 @@ bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
         p_nVal = static_cast<int>(nVal);
         return true;
     }
-    if (isUncachedIrKey(p_nKey)) {
+    if (luxtune::hasTrait(static_cast<u32>(p_nKey), luxtune::kIrUnsetReadsMinusOne)) {
         p_nVal = -1;
         return true;
     }

@@ -8,6 +8,7 @@
 #include "ISensorController.h"
 #include "SensorFile.h"
 #include "internal/ControllerUnit.h"
+#include "internal/KeyTraits.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ constexpr int kIrisClosed = 0x100000;
 constexpr int kExposeManualIris = 3;
 constexpr size_t kShutterListMax = 30;
 constexpr u32 kCmdFocusMode = KEY_AUTO_FOCUS_MODE;
-constexpr u32 kCmdWhiteSwitch = 168;  // the ISP command of KEY_WHITE_SWITCH
-constexpr u32 kCmdWhiteMode = 169;    // the ISP command of KEY_WHITE_MODE
+constexpr u32 kCmdWhiteSwitch = luxtune::commandOf(KEY_WHITE_SWITCH);
+constexpr u32 kCmdWhiteMode = luxtune::commandOf(KEY_WHITE_MODE);
 
 }  // namespace
 
@@ -295,10 +296,10 @@ bool ISensorController::irisMove(u32 p_nCmd) {
 }
 
 bool ISensorController::irisUp() {
-    return irisMove(83);
+    return irisMove(luxtune::commandOf(KEY_IRIS_UP));
 }  // the command of KEY_IRIS_UP
 bool ISensorController::irisDown() {
-    return irisMove(84);
+    return irisMove(luxtune::commandOf(KEY_IRIS_DOWN));
 }  // the command of KEY_IRIS_DOWN
 
 bool ISensorController::setIrisValue(int p_nValue) {

@@ -5,8 +5,9 @@
 
 namespace {
 
-constexpr u32 kLensCmdFirst = 1536;  // KEY_AUTO_FOCUS_MODE
-constexpr u32 kLensCmdLast = 1616;   // KEY_LENS_RESET
+// The lens commands, which the lens lock holds back.
+constexpr u32 kLensCmdFirst = KEY_AUTO_FOCUS_MODE;
+constexpr u32 kLensCmdLast = KEY_LENS_RESET;
 
 }  // namespace
 

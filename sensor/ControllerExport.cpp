@@ -11,15 +11,10 @@
 #include "SensorKeyVal.h"
 #include "internal/ControllerUnit.h"
 #include "internal/IspQuery.h"
+#include "internal/KeyTraits.h"
 #include "internal/XmlText.h"
 
 using luxtune::report::assertFailed;
-
-namespace {
-
-constexpr int kStyleShutterMarker = 200;  // from here the style carries its own shutter choices
-
-}  // namespace
 
 bool ISensorController::getAllParameters(std::string& p_strParameters) {
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
@@ -30,12 +25,12 @@ bool ISensorController::getAllParameters(std::string& p_strParameters) {
     if (!luxtune::xmlLoadFile(objStyleXmlDoc, filename, TIXML_ENCODING_UTF8)) {
         assertFailed(SNS_HERE, "objStyleXmlDoc.LoadFile(filename, TIXML_ENCODING_UTF8)");
     }
-    int nMarker = kStyleShutterMarker;
+    int nMarker = luxtune::kStyleChoicesFrom;
     getDnaValbyCmdId(objStyleXmlDoc.FirstChildElement(), KEY_MAX_SHUTTER, nMarker);
     u32 nCurScheme = m_nCurScheme.load();
     KeyVal* pArr = schemeArray(nCurScheme);
     if (!pArr) return true;  // before init, or no scheme current
-    if (nMarker >= kStyleShutterMarker) {
+    if (nMarker >= luxtune::kStyleChoicesFrom) {
         // The answer is the scheme as stored; the factory scheme has no file.
         if (nCurScheme >= m_stSysConf.nSchemeSum || !m_pstKeyValTmp) return true;
         char szTmp[128];

@@ -6,15 +6,14 @@
 #include "ISensorController.h"
 #include "internal/ControllerUnit.h"
 #include "internal/IspQuery.h"
+#include "internal/KeyTraits.h"
 
 using luxtune::report::assertFailed;
 
 namespace {
 
 bool isRangeCommand(int p_nCmd) {
-    return p_nCmd == KEY_MAX_SHUTTER || p_nCmd == KEY_FIX_SHUTTER || p_nCmd == KEY_MIN_SHUTTER ||
-           p_nCmd == KEY_MIN_SHUTTER_NIGHT || p_nCmd == KEY_MAX_SHUTTER_NIGHT ||
-           p_nCmd == KEY_IRIS_POSITION || p_nCmd == KEY_AUTO_FOCUS_NEAR_LIMIT;
+    return luxtune::hasTrait(static_cast<u32>(p_nCmd), luxtune::kRangeQuery);
 }
 
 }  // namespace

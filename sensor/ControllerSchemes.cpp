@@ -10,6 +10,7 @@
 #include "ISensorController.h"
 #include "SensorFile.h"
 #include "internal/ControllerUnit.h"
+#include "internal/KeyTraits.h"
 
 using luxtune::report::assertFailed;
 
@@ -60,12 +61,6 @@ bool fileRecords(const char* p_szName, std::vector<KeyVal>& p_vecRecords) {
     return true;
 }
 
-// A key of the table, or an intelligent light key (handled through its primary's row).
-bool isKnownKey(u32 p_nKey) {
-    return findSensorKeyById(p_nKey) != nullptr ||
-           (p_nKey >= KEY_IR_MANUAL_STRG_NEAR_INTELL && p_nKey <= KEY_WHITE_MANUAL_STRG_FAR_INTELL);
-}
-
 // Whether the file's records hold the layout's keys position by position, as far as the
 // shorter of the two goes.
 bool sameLayout(const std::vector<KeyVal>& p_vecFile, const KeyVal* p_pLayout, u32 p_nCount) {
@@ -100,7 +95,7 @@ int ISensorController::readSchemeFile(const Site& p_site, char* p_szName, KeyVal
     u32 nDropped = 0;
     u32 nFirstDropped = 0;
     for (const KeyVal& stRec : vecFile) {
-        if (setLayout.count(stRec.key) || isKnownKey(stRec.key)) continue;
+        if (setLayout.count(stRec.key) || luxtune::isKnownKey(stRec.key)) continue;
         if (nDropped++ == 0) nFirstDropped = stRec.key;
     }
     if (nDropped != 0) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "internal/ControllerUnit.h"
+#include "internal/DeviceTypes.h"
 
 using luxtune::report::assertFailed;
 
@@ -14,13 +15,7 @@ std::atomic<s32> ISensorController::m_nChanneldDosomething{-1};
 
 thread_local bool luxtune::t_bSchedulerPass = false;
 
-namespace {
-
-bool isThermalPairType(int p_nType) {
-    return p_nType == 13 || p_nType == 14 || p_nType == 17 || p_nType == 19 || p_nType == 23;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ISensorController::ISensorController() {
     memset(&m_stSysConf, 0, sizeof m_stSysConf);
@@ -67,12 +62,12 @@ void ISensorController::releaseSchemeArrays() {
 void ISensorController::setChannelID(int p_nChannel) {
     m_nCameraID = p_nChannel;
     int nType = m_objMachineInfo.getDeviceType();
-    if (nType == 13) {
+    if (nType == DeviceType::THERMAL_DEVICE) {
         m_nCameraID = 2;
     } else if (m_nCameraID != 2) {
         return;
     }
-    if (isThermalPairType(nType)) m_bThermalChannel = true;
+    if (luxtune::isThermalPairDevice(nType)) m_bThermalChannel = true;
 }
 
 void ISensorController::setVideoStreamModule(const VideoStreamModule* p_pModule) {
@@ -81,7 +76,7 @@ void ISensorController::setVideoStreamModule(const VideoStreamModule* p_pModule)
 
 int ISensorController::notifyToVideo(int p_nKey, int p_nValue) {
     if (!m_pVideoStreamModule) return 0;
-    int nChannel = m_objMachineInfo.getDeviceType() == 13 ? 1 : m_nCameraID;
+    int nChannel = m_objMachineInfo.getDeviceType() == DeviceType::THERMAL_DEVICE ? 1 : m_nCameraID;
     if (!luxtune::t_bSchedulerPass)
         return m_pVideoStreamModule->notifySensorParam(nChannel, p_nKey, p_nValue);
     // Nothing on the scheduler thread may end the process: a module that throws there has

@@ -13,6 +13,7 @@
 #include "SensorKeys.h"
 #include "ZqFramework.h"
 #include "internal/IspQuery.h"
+#include "internal/KeyTraits.h"
 #include "internal/Report.h"
 #include "internal/StyleTabs.h"
 #include "internal/XmlText.h"
@@ -187,7 +188,7 @@ void styleValueWins(TiXmlElement* p_pRoot, int p_nIndex, int p_nCmd,
                     ia_dynamic_params_attr_st& p_stParam) {
     int nVal = 0;
     getDnaValbyCmdId(p_pRoot, p_nCmd, nVal);
-    if (nVal == 100) return;
+    if (nVal == luxtune::kStyleKeepsIspDefault) return;
     printf("dnaCmdList.cmd_list[%d] = dnaParamList.items_cnt(%d)\n", p_nIndex, p_stParam.items_cnt);
     for (int j = 0; j < p_stParam.items_cnt; ++j) {
         printf(" dnaParamList.item[%d] = %d nVal = %d \n", j, p_stParam.item[j], nVal);
@@ -196,15 +197,10 @@ void styleValueWins(TiXmlElement* p_pRoot, int p_nIndex, int p_nCmd,
             break;
         }
     }
-    if (nVal > 199 && p_nCmd == static_cast<int>(KEY_MAX_SHUTTER)) {
+    if (nVal >= luxtune::kStyleChoicesFrom && p_nCmd == static_cast<int>(KEY_MAX_SHUTTER)) {
         doCustomizeStyle(p_pRoot, p_nCmd, &p_stParam);
-        p_stParam.default_val = nVal - 200;
+        p_stParam.default_val = nVal - luxtune::kStyleChoicesFrom;
     }
-}
-
-bool isStyleValueCmd(int p_nCmd) {
-    return p_nCmd == 49 || p_nCmd == 50 || p_nCmd == 51 || p_nCmd == 55 || p_nCmd == 56 ||
-           p_nCmd == 1537;
 }
 
 void adaptToIsp(const Site& p_site, int p_channelID, TiXmlElement* p_pRoot, int p_nIndex,
@@ -219,7 +215,8 @@ void adaptToIsp(const Site& p_site, int p_channelID, TiXmlElement* p_pRoot, int 
                      "IA_CMD_OPT_GET_PARAM_RNAGE, (void*)(&dnaParamList))");
     }
     luxtune::clampItems(dnaParamList);  // room for 64 items, whatever count the ISP claims
-    if (isStyleValueCmd(p_nCmd)) styleValueWins(p_pRoot, p_nIndex, p_nCmd, dnaParamList);
+    if (luxtune::hasTrait(static_cast<u32>(p_nCmd), luxtune::kStyleValue))
+        styleValueWins(p_pRoot, p_nIndex, p_nCmd, dnaParamList);
     if (doDnaStyle(p_pRoot, p_nCmd, &dnaParamList) != SNS_SUCCESS) {
         assertFailed(SNS_AT(p_site),
                      "SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), "
@@ -316,8 +313,9 @@ int getNodebyCmdId(TiXmlElement* p_pStart, int p_nId, TiXmlElement*& p_pNode) {
 
 int ModifyNodebyCmdId(TiXmlElement* p_pStart, int p_nId) {
     walkMatches(p_pStart, p_nId, [&](TiXmlElement* p_pElem) {
-        if (p_nId == 112) p_pElem->SetAttribute("enable_list", "128");
-        if (p_nId == 128) p_pElem->SetAttribute("enable_list", "112");
+        // HLC and BLC exclude each other in the UI.
+        if (p_nId == KEY_HLC_SWITCH) p_pElem->SetAttribute("enable_list", "128");
+        if (p_nId == KEY_BLC_SWITCH) p_pElem->SetAttribute("enable_list", "112");
         return 0;
     });
     return 0;
@@ -394,12 +392,12 @@ void buildDnaStyle(const Site& p_site, int p_channelID, const char* szStyle,
         adaptToIsp(p_site, p_channelID, pRoot, i, stList.cmd_list[i]);
     removeLastById(pRoot, static_cast<int>(KEY_EMPTY1));
     if (!p_bShowWDRFalg) {
-        removeLastById(pRoot, 2368);
-        removeLastById(pRoot, 2369);
+        removeLastById(pRoot, KEY_WDR_MODE);
+        removeLastById(pRoot, KEY_WDR_STRG);
     }
     if (!p_bShowLDCFlag) {
-        removeLastById(pRoot, 2048);
-        removeLastById(pRoot, 2064);
+        removeLastById(pRoot, KEY_LDC_SWITCH);
+        removeLastById(pRoot, KEY_LDC_STRG);
     }
     if (getshowBeawayFalg()) removeLastById(pRoot, static_cast<int>(KEY_EMPTY2));
 }
