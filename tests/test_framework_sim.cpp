@@ -1,10 +1,16 @@
-// The simulated device framework: what libluxtune relies on from it, and the safe pointer's
-// failure texts.
+// The simulated device framework: what libluxtune relies on from it, the safe pointer's
+// failure texts and the disk's power-cut model.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "TestRoot.h"
 #include "ZqFramework.h"
@@ -247,6 +253,192 @@ TEST_F(FrameworkTest, TimeFollowsTheSimulatedClockAndScale) {
     auto tStart = std::chrono::steady_clock::now();
     CorvaneTime(10, 0).wait();
     EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(5));
+}
+
+// The power-cut model. Each case runs its steps, then the power fails at the next operation.
+class PowerCutModelTest : public LuxtuneTest {
+  protected:
+    static constexpr const char* kA = "/mnt/mtd/code/config_file/a.cfg";
+    static constexpr const char* kTmp = "/mnt/mtd/code/config_file/a.cfg.tmp";
+
+    // p_fnSteps makes p_nOperations disk operations; the power fails at the one after them.
+    void cutAfter(int p_nOperations, const zqsim::CutOutcome& p_stOutcome,
+                  const std::function<void()>& p_fnSteps) {
+        zqsim::armPowerCut(p_nOperations + 1, p_stOutcome);
+        p_fnSteps();
+        EXPECT_FALSE(zqsim::powerCutHappened()) << "the steps make fewer operations";
+        EXPECT_FALSE(ZqFile::syncDir("/tmp"));
+        EXPECT_TRUE(zqsim::powerCutHappened());
+        zqsim::clearPowerCut();
+    }
+    // Opening, writing and, when asked, syncing: two or three operations.
+    static void writeFile(const char* p_szPath, const std::string& p_strData, bool p_bSync) {
+        ZqFile objFile;
+        ASSERT_TRUE(objFile.open(p_szPath, ZqFile::modeWrite | ZqFile::modeTruncate));
+        ASSERT_EQ(static_cast<int>(p_strData.size()),
+                  objFile.write(p_strData.data(), static_cast<u32>(p_strData.size())));
+        if (p_bSync) {
+            ASSERT_TRUE(objFile.sync());
+        }
+    }
+    bool isRegular(const char* p_szPath) const {
+        return std::filesystem::is_regular_file(
+            std::filesystem::symlink_status(root().host(p_szPath)));
+    }
+};
+
+TEST_F(PowerCutModelTest, NameChangesLastOnceTheirFolderIsSynced) {
+    const char* szB = "/mnt/mtd/code/config_file/b.cfg";
+    const struct {
+        bool bSyncDir, bNamesSurvive;
+        const char* szA;
+        bool bB;
+    } cases[] = {
+        {false, false, "old", true}, {false, true, "new", false}, {true, false, "new", false}};
+    for (const auto& c : cases) {
+        root().write(kA, "old");
+        root().write(szB, "b");
+        cutAfter(c.bSyncDir ? 6 : 5, {zqsim::UnsyncedData::lost, 0, false, c.bNamesSurvive}, [&] {
+            writeFile(kTmp, "new", true);
+            ASSERT_TRUE(ZqFile::rename(kTmp, kA));
+            ASSERT_TRUE(ZqFile::remove(szB));
+            if (c.bSyncDir) {
+                ASSERT_TRUE(ZqFile::syncDir("/mnt/mtd/code/config_file/"));
+            }
+        });
+        std::string strCase = std::string("folder synced ") + (c.bSyncDir ? "yes" : "no") +
+                              ", names survive " + (c.bNamesSurvive ? "yes" : "no");
+        EXPECT_EQ(c.szA, root().read(kA)) << strCase;
+        EXPECT_FALSE(root().exists(kTmp)) << strCase;
+        EXPECT_EQ(c.bB, root().exists(szB)) << strCase;
+        if (c.bB) {
+            EXPECT_EQ("b", root().read(szB)) << strCase;
+        }
+    }
+}
+
+TEST_F(PowerCutModelTest, UnsyncedOverwriteIsLostKeptEmptiedOrTornAtABlock) {
+    using zqsim::UnsyncedData;
+    const std::string strOld(1200, 'o'), strNew(700, 'n');
+    const struct {
+        zqsim::CutOutcome stOutcome;
+        bool bSync;
+        std::string strLeft;
+    } cases[] = {
+        {{UnsyncedData::lost, 0, false, false}, false, strOld},
+        {{UnsyncedData::kept, 0, false, false}, false, strNew},
+        {{UnsyncedData::empty, 0, false, false}, false, ""},
+        {{UnsyncedData::torn, 1, false, false}, false, strNew.substr(0, 512) + strOld.substr(512)},
+        {{UnsyncedData::torn, 1, true, false},
+         false,
+         strNew.substr(0, 512) + strOld.substr(512, 188)},
+        {{UnsyncedData::torn, 0, true, false}, false, strOld.substr(0, 700)},
+        {{UnsyncedData::torn, 2, false, false},
+         false,
+         strNew + std::string(324, '\0') + strOld.substr(1024)},  // past the new data: zeros
+        {{UnsyncedData::empty, 0, false, false}, true, strNew},   // synced data is durable
+    };
+    for (const auto& c : cases) {
+        root().write(kA, strOld);
+        cutAfter(c.bSync ? 3 : 2, c.stOutcome, [&] { writeFile(kA, strNew, c.bSync); });
+        std::string strLeft = root().read(kA);
+        EXPECT_TRUE(c.strLeft == strLeft)
+            << "outcome " << static_cast<int>(c.stOutcome.data) << " after "
+            << c.stOutcome.tornBlocks << " blocks, synced " << c.bSync << ": " << strLeft.size()
+            << " bytes";
+    }
+}
+
+// A file renamed over another before its data was synced: the name survives, the data may not.
+TEST_F(PowerCutModelTest, RenamedFileWithUnsyncedDataMayComeBackEmpty) {
+    using zqsim::UnsyncedData;
+    const struct {
+        UnsyncedData data;
+        const char* szLeft;
+    } cases[] = {{UnsyncedData::empty, ""}, {UnsyncedData::lost, ""}, {UnsyncedData::kept, "new"}};
+    for (const auto& c : cases) {
+        root().write(kA, "old");
+        cutAfter(4, {c.data, 0, false, false}, [&] {
+            writeFile(kTmp, "new", false);
+            ASSERT_TRUE(ZqFile::rename(kTmp, kA));
+            ASSERT_TRUE(ZqFile::syncDir("/mnt/mtd/code/config_file"));
+        });
+        EXPECT_EQ(c.szLeft, root().read(kA)) << static_cast<int>(c.data);
+    }
+}
+
+// A shell command is one operation: a cut there stops it; what it removed stays removed.
+TEST_F(PowerCutModelTest, ShellRemovalsAreDurableAndACutStopsTheCommand) {
+    const std::string strRm = std::string("rm -f ") + kA;
+    root().write(kA, "old");
+    zqsim::armPowerCut(1);
+    EXPECT_NE(0, sy_system(strRm.c_str(), 30));
+    EXPECT_TRUE(zqsim::powerCutHappened());
+    zqsim::clearPowerCut();
+    EXPECT_EQ("old", root().read(kA));
+
+    cutAfter(3, zqsim::CutOutcome(), [&] {
+        writeFile(kA, "new", false);  // tracked, with unsynced data
+        EXPECT_EQ(0, sy_system(strRm.c_str(), 30));
+    });
+    EXPECT_FALSE(root().exists(kA));
+}
+
+// A link or a FIFO at a name is never read, written through or put back.
+TEST_F(PowerCutModelTest, LinksAndFifosAreNeitherReadNorPutBack) {
+    const char* szFifo = "/mnt/mtd/code/config_file/p.cfg";
+    for (bool bNamesSurvive : {false, true}) {
+        root().write("/victim.txt", "victim");
+        root().remove(kA);
+        std::filesystem::create_symlink(root().host("/victim.txt"), root().host(kA));
+        ASSERT_EQ(0, mkfifo(root().host(szFifo).c_str(), 0644));
+        cutAfter(5, {zqsim::UnsyncedData::kept, 0, false, bNamesSurvive}, [&] {
+            writeFile(kTmp, "new", true);
+            ASSERT_TRUE(ZqFile::rename(kTmp, kA));  // over the link
+            ASSERT_TRUE(ZqFile::remove(szFifo));
+        });
+        EXPECT_EQ("victim", root().read("/victim.txt"));
+        EXPECT_EQ(bNamesSurvive, isRegular(kA));
+        if (bNamesSurvive) {
+            EXPECT_EQ("new", root().read(kA));
+        }
+        EXPECT_FALSE(root().exists(szFifo));
+    }
+}
+
+// What the sweeps of the saves rely on: the distinct outcomes of a cut leave every disk that
+// any outcome leaves, each once.
+TEST_F(PowerCutModelTest, DistinctOutcomesLeaveEveryPossibleDiskOnce) {
+    using zqsim::UnsyncedData;
+    const char* szB = "/mnt/mtd/code/config_file/b.cfg";
+    auto leftBy = [&](const zqsim::CutOutcome& p_stOutcome) {
+        root().write(kA, std::string(1000, 'o'));
+        root().write(szB, "b");
+        cutAfter(6, p_stOutcome, [&] {
+            writeFile(kA, std::string(900, 'n'), false);  // unsynced, in place
+            writeFile(kTmp, std::string(600, 't'), true);
+            ASSERT_TRUE(ZqFile::rename(kTmp, szB));  // unsynced name change
+        });
+        std::vector<std::string> vecLeft;
+        for (const char* szFile : {kA, szB, kTmp})
+            vecLeft.push_back(root().exists(szFile) ? "=" + root().read(szFile) : "absent");
+        return vecLeft;
+    };
+    std::set<std::vector<std::string>> setEvery;
+    for (bool bNames : {false, true}) {
+        for (UnsyncedData eData : {UnsyncedData::lost, UnsyncedData::kept, UnsyncedData::empty})
+            setEvery.insert(leftBy({eData, 0, false, bNames}));
+        for (unsigned k = 0; k <= 3; ++k) {
+            for (bool bNewLength : {false, true})
+                setEvery.insert(leftBy({UnsyncedData::torn, k, bNewLength, bNames}));
+        }
+    }
+    std::vector<zqsim::CutOutcome> vecDistinct = zqsim::distinctOutcomesOfLastCut();
+    std::set<std::vector<std::string>> setDistinct;
+    for (const zqsim::CutOutcome& stOutcome : vecDistinct)
+        setDistinct.insert(leftBy(stOutcome));
+    EXPECT_EQ(vecDistinct.size(), setDistinct.size()) << "two of them leave the same files";
+    EXPECT_TRUE(setEvery == setDistinct) << setEvery.size() << " disks, " << setDistinct.size();
 }
 
 }  // namespace

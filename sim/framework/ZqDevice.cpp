@@ -218,7 +218,9 @@ int sy_system(const char* p_szCommand, int p_nTimeoutSec) {
         std::lock_guard<std::mutex> lock(g_cmdMutex);
         g_vecCommands.push_back(p_szCommand);
     }
-    if (!zqdisk::mayChange()) return 1;  // the shell would find the disk read-only, or dead
+    // One disk operation, at which the power may fail; what the shell removes is durable.
+    zqdisk::ShellCommand objShell;
+    if (!objShell.mayRun()) return 1;  // a read-only or dead disk, or the power failed here
     std::string strCommand = mapCommand(p_szCommand);
     char szShell[] = "/bin/sh";
     char szFlag[] = "-c";

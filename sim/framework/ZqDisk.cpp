@@ -1,25 +1,44 @@
-// The simulated device's disk: see ZqDisk.h.
+// The simulated device's disk: see ZqDisk.h and, for the power-cut model, ZqSim.h.
 #include "ZqDisk.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <algorithm>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "ZqSim.h"
 
 namespace {
 
-// What a file was on the disk before the changes not yet synced.
-struct Pending {
-    bool bExisted = false;
-    std::string strContent;
-    bool bData = false;   // data written but not synced
-    bool bEntry = false;  // created, renamed or removed, folder not synced
+// One file as the power-cut model sees it.
+struct Inode {
+    std::string strDurable;  // its data on the disk
+    bool bDirty = false;     // written or cut short since it was last synced
+    bool bUnlinked = false;  // replaced by a rename or removed: strLast is its data
+    std::string strLast;
 };
+
+// A name the model watches: the inode it refers to on the disk and on the running system
+// (0: none, or something that is not a regular file).
+struct Name {
+    int nDurable = 0;
+    int nLive = 0;
+};
+
+// Every name a change touched since the cut was armed, and the inodes they refer to.
+struct Model {
+    std::map<std::string, Name> mapNames;  // by host path
+    std::map<int, Inode> mapInodes;
+    int nLastId = 0;
+};
+
+using LiveData = std::map<int, std::string>;  // by inode
 
 struct Disk {
     std::mutex mutex;
@@ -29,9 +48,14 @@ struct Disk {
     bool bReadOnly = false;
     std::string strUnreadable;
     int nCutAt = 0;  // the operation at which the power fails; 0: never
+    zqsim::CutOutcome stOutcome;
     int nOperations = 0;
     bool bDead = false;
-    std::map<std::string, Pending> mapPending;  // by host path
+    Model model;        // kept only while a cut is armed
+    Model lastCut;      // the model as the last cut found it,
+    LiveData lastLive;  // with the data its inodes had on the running system
+
+    bool tracking() const { return nCutAt > 0 && !bDead; }
 };
 
 Disk& disk() {
@@ -39,18 +63,42 @@ Disk& disk() {
     return *s_pDisk;
 }
 
-// Only regular files are kept and restored: a link, FIFO or device at a name is never read
-// (reading one could block or never end), and a cut leaves no file there.
-bool fileExists(const std::string& p_strPath) {
+bool isRegular(const std::string& p_strPath) {
     struct stat st;
-    return lstat(p_strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::lstat(p_strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string contentOf(const std::string& p_strPath) {
-    std::ifstream in(p_strPath, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+// The data of the regular file at a name. Nothing else is ever opened: a FIFO or a device could
+// block or never end, and a link leads to another file.
+bool readRegular(const std::string& p_strPath, std::string& p_strData) {
+    if (!isRegular(p_strPath)) return false;
+    int fd = ::open(p_strPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);  // still what lstat saw
+    std::string strData;
+    char buf[4096];
+    ssize_t n = 0;
+    while (bOk && (n = ::read(fd, buf, sizeof buf)) > 0)
+        strData.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    if (!bOk || n < 0) return false;
+    p_strData.swap(strData);
+    return true;
+}
+
+// A regular file holding p_strData at a name, in place of whatever else was there (a folder
+// stays).
+void putRegular(const std::string& p_strPath, const std::string& p_strData) {
+    ::unlink(p_strPath.c_str());
+    int fd = ::open(p_strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    for (size_t nDone = 0; nDone < p_strData.size();) {
+        ssize_t n = ::write(fd, p_strData.data() + nDone, p_strData.size() - nDone);
+        if (n <= 0) break;
+        nDone += static_cast<size_t>(n);
+    }
+    ::close(fd);
 }
 
 std::string folderOf(const std::string& p_strPath) {
@@ -58,32 +106,148 @@ std::string folderOf(const std::string& p_strPath) {
     return nSlash == std::string::npos ? std::string() : p_strPath.substr(0, nSlash);
 }
 
-// Notes what a file holds on the disk before its first unsynced change.
-Pending& remember(Disk& d, const std::string& p_strPath) {
-    auto it = d.mapPending.find(p_strPath);
-    if (it != d.mapPending.end()) return it->second;
-    Pending& p = d.mapPending[p_strPath];
-    p.bExisted = fileExists(p_strPath);
-    if (p.bExisted) p.strContent = contentOf(p_strPath);
-    return p;
+int newInode(Model& p_objModel, const std::string& p_strDurable) {
+    p_objModel.mapInodes[++p_objModel.nLastId].strDurable = p_strDurable;
+    return p_objModel.nLastId;
 }
 
-void settle(Disk& d, const std::string& p_strPath) {
-    auto it = d.mapPending.find(p_strPath);
-    if (it != d.mapPending.end() && !it->second.bData && !it->second.bEntry) d.mapPending.erase(it);
+// The model's entry for a name; at the first touch, what the disk has there counts as synced.
+Name& track(Model& p_objModel, const std::string& p_strPath) {
+    auto it = p_objModel.mapNames.find(p_strPath);
+    if (it != p_objModel.mapNames.end()) return it->second;
+    Name& objName = p_objModel.mapNames[p_strPath];
+    std::string strData;
+    if (readRegular(p_strPath, strData))
+        objName.nDurable = objName.nLive = newInode(p_objModel, strData);
+    return objName;
 }
 
-// The power fails: every file goes back to what the disk holds; the device is dead.
-void cut(Disk& d) {
-    for (const auto& entry : d.mapPending) {
-        if (entry.second.bExisted) {
-            std::ofstream out(entry.first, std::ios::binary | std::ios::trunc);
-            out << entry.second.strContent;
-        } else {
-            unlink(entry.first.c_str());
+// After the host carried an operation out, only names tracked before it are looked at: what
+// the host shows now is no longer what the disk held.
+Name* tracked(Model& p_objModel, const std::string& p_strPath) {
+    auto it = p_objModel.mapNames.find(p_strPath);
+    return it == p_objModel.mapNames.end() ? nullptr : &it->second;
+}
+
+Inode* liveInode(Model& p_objModel, const std::string& p_strPath) {
+    Name* pName = tracked(p_objModel, p_strPath);
+    return pName && pName->nLive ? &p_objModel.mapInodes[pName->nLive] : nullptr;
+}
+
+// Keeps the data of the file at a name that a rename or a removal is about to unlink.
+void keepLast(Model& p_objModel, const std::string& p_strPath) {
+    Name& objName = track(p_objModel, p_strPath);
+    if (objName.nLive) readRegular(p_strPath, p_objModel.mapInodes[objName.nLive].strLast);
+}
+
+void unlinkInode(Model& p_objModel, int p_nId) {
+    if (p_nId) p_objModel.mapInodes[p_nId].bUnlinked = true;
+}
+
+// The data of every inode on the running system, read before the cut changes anything.
+LiveData liveData(const Model& p_objModel) {
+    LiveData mapData;
+    for (const auto& entry : p_objModel.mapInodes)
+        mapData[entry.first] =
+            entry.second.bUnlinked ? entry.second.strLast : entry.second.strDurable;
+    for (const auto& entry : p_objModel.mapNames) {
+        if (entry.second.nLive) readRegular(entry.first, mapData[entry.second.nLive]);
+    }
+    return mapData;
+}
+
+// The first blocks hold the new data, the rest the old; where the kept length reaches past
+// the version it takes bytes from, they read as zeros, as an unwritten block does.
+std::string tornData(const std::string& p_strOld, const std::string& p_strNew,
+                     const zqsim::CutOutcome& p_stOutcome) {
+    size_t nLen = p_stOutcome.tornNewLength ? p_strNew.size() : p_strOld.size();
+    size_t nSplit = std::min(nLen, size_t{p_stOutcome.tornBlocks} * zqsim::kDiskBlockBytes);
+    std::string strData(nLen, '\0');
+    size_t nNew = std::min(nSplit, p_strNew.size());
+    strData.replace(0, nNew, p_strNew, 0, nNew);
+    size_t nOldEnd = std::min(nLen, p_strOld.size());
+    if (nOldEnd > nSplit)
+        strData.replace(nSplit, nOldEnd - nSplit, p_strOld, nSplit, nOldEnd - nSplit);
+    return strData;
+}
+
+// What the disk holds of an inode's data after the cut.
+std::string dataAfterCut(const Inode& p_objInode, const std::string& p_strLive,
+                         const zqsim::CutOutcome& p_stOutcome) {
+    if (!p_objInode.bDirty) return p_objInode.strDurable;
+    switch (p_stOutcome.data) {
+        case zqsim::UnsyncedData::kept:
+            return p_strLive;
+        case zqsim::UnsyncedData::empty:
+            return std::string();
+        case zqsim::UnsyncedData::torn:
+            return tornData(p_objInode.strDurable, p_strLive, p_stOutcome);
+        case zqsim::UnsyncedData::lost:
+            break;
+    }
+    return p_objInode.strDurable;
+}
+
+size_t largestUnsynced(const Model& p_objModel, const LiveData& p_mapLive) {
+    size_t nLargest = 0;
+    for (const auto& entry : p_objModel.mapInodes) {
+        if (!entry.second.bDirty) continue;
+        nLargest =
+            std::max({nLargest, entry.second.strDurable.size(), p_mapLive.at(entry.first).size()});
+    }
+    return nLargest;
+}
+
+// Every outcome for files with up to p_nBytes of unsynced data; past the last block boundary,
+// a tear changes nothing more.
+std::vector<zqsim::CutOutcome> everyOutcome(size_t p_nBytes) {
+    using zqsim::UnsyncedData;
+    std::vector<zqsim::CutOutcome> vec;
+    size_t nBlocks = (p_nBytes + zqsim::kDiskBlockBytes - 1) / zqsim::kDiskBlockBytes;
+    for (bool bNames : {false, true}) {
+        for (UnsyncedData eData : {UnsyncedData::lost, UnsyncedData::kept, UnsyncedData::empty})
+            vec.push_back({eData, 0, false, bNames});
+        for (unsigned k = 0; k <= nBlocks; ++k) {
+            for (bool bNewLength : {false, true})
+                vec.push_back({UnsyncedData::torn, k, bNewLength, bNames});
         }
     }
-    d.mapPending.clear();
+    return vec;
+}
+
+// What a cut with p_stOutcome leaves: the inode each watched name gets (0: none), and the data
+// of those among them that had unsynced data (the others keep what the disk held).
+using Aftermath = std::pair<std::vector<int>, std::vector<std::string>>;
+
+Aftermath aftermath(const Model& p_objModel, const LiveData& p_mapLive,
+                    const zqsim::CutOutcome& p_stOutcome) {
+    Aftermath objAfter;
+    std::set<int> setShown;
+    for (const auto& entry : p_objModel.mapNames) {
+        int nId = p_stOutcome.namesSurvive ? entry.second.nLive : entry.second.nDurable;
+        objAfter.first.push_back(nId);
+        if (nId && p_objModel.mapInodes.at(nId).bDirty) setShown.insert(nId);
+    }
+    for (int nId : setShown)
+        objAfter.second.push_back(
+            dataAfterCut(p_objModel.mapInodes.at(nId), p_mapLive.at(nId), p_stOutcome));
+    return objAfter;
+}
+
+// The power fails: every name the model watches gets what the disk holds; the device is dead.
+void cut(Disk& d) {
+    LiveData mapLive = liveData(d.model);
+    for (const auto& entry : d.model.mapNames) {
+        int nId = d.stOutcome.namesSurvive ? entry.second.nLive : entry.second.nDurable;
+        if (nId == 0) {
+            if (isRegular(entry.first)) ::unlink(entry.first.c_str());
+            continue;
+        }
+        putRegular(entry.first, dataAfterCut(d.model.mapInodes[nId], mapLive[nId], d.stOutcome));
+    }
+    d.lastCut = std::move(d.model);
+    d.lastLive = std::move(mapLive);
+    d.model = Model();
     d.bDead = true;
 }
 
@@ -101,8 +265,8 @@ bool survives(Disk& d) {
 
 namespace zqdisk {
 
-bool beforeOpen(const std::string& p_strDevicePath, const std::string& p_strHostPath, bool p_bWrite,
-                bool p_bTruncate) {
+bool beforeOpen(const std::string& p_strDevicePath, const std::string& p_strHostPath,
+                bool p_bWrite) {
     Disk& d = disk();
     std::lock_guard<std::mutex> lock(d.mutex);
     if (d.bDead) return false;
@@ -110,21 +274,27 @@ bool beforeOpen(const std::string& p_strDevicePath, const std::string& p_strHost
         return d.strUnreadable.empty() ||
                p_strDevicePath.find(d.strUnreadable) == std::string::npos;
     if (d.bReadOnly || !survives(d)) return false;
-    bool bExists = fileExists(p_strHostPath);
-    bool bKnown = d.mapPending.count(p_strHostPath) != 0;
-    Pending& p = remember(d, p_strHostPath);
-    // Cutting an existing file short reaches the disk at once, as the file system journals it;
-    // the data written after it does not until it is synced.
-    if (bExists && p_bTruncate && !bKnown) p.strContent.clear();
-    p.bData = true;
-    p.bEntry = p.bEntry || !bExists;
+    if (d.tracking()) track(d.model, p_strHostPath);
     return true;
 }
 
-u32 beforeWrite(const std::string& p_strDevicePath, u32 p_nLen) {
+void afterOpenForWriting(const std::string& p_strHostPath, bool p_bTruncated) {
+    Disk& d = disk();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    Name* pName = d.tracking() ? tracked(d.model, p_strHostPath) : nullptr;
+    if (!pName) return;
+    if (!pName->nLive) {
+        pName->nLive = newInode(d.model, std::string());  // created: only its name is new
+    } else if (p_bTruncated) {
+        d.model.mapInodes[pName->nLive].bDirty = true;
+    }
+}
+
+u32 beforeWrite(const std::string& p_strDevicePath, const std::string& p_strHostPath, u32 p_nLen) {
     Disk& d = disk();
     std::lock_guard<std::mutex> lock(d.mutex);
     if (!survives(d)) return 0;
+    if (d.tracking()) track(d.model, p_strHostPath);
     u32 nAllow = p_nLen;
     if (d.nShortWriteAllow >= 0 && p_strDevicePath.find(d.strShortWritePath) != std::string::npos) {
         if (static_cast<u32>(d.nShortWriteAllow) < nAllow)
@@ -138,54 +308,99 @@ u32 beforeWrite(const std::string& p_strDevicePath, u32 p_nLen) {
     return nAllow;
 }
 
-bool beforeSync(const std::string& p_strHostPath) {
+void afterWrite(const std::string& p_strHostPath, size_t p_nWritten) {
     Disk& d = disk();
     std::lock_guard<std::mutex> lock(d.mutex);
-    if (!survives(d)) return false;
-    auto it = d.mapPending.find(p_strHostPath);
-    if (it != d.mapPending.end()) it->second.bData = false;
-    settle(d, p_strHostPath);
-    return true;
+    Inode* pInode = d.tracking() ? liveInode(d.model, p_strHostPath) : nullptr;
+    if (pInode && p_nWritten > 0) pInode->bDirty = true;
+}
+
+bool beforeSync(const std::string& /*p_strHostPath*/) {
+    Disk& d = disk();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return survives(d);
+}
+
+void afterSync(const std::string& p_strHostPath) {
+    Disk& d = disk();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    Inode* pInode = d.tracking() ? liveInode(d.model, p_strHostPath) : nullptr;
+    if (pInode && readRegular(p_strHostPath, pInode->strDurable)) pInode->bDirty = false;
 }
 
 bool beforeRename(const std::string& p_strHostFrom, const std::string& p_strHostTo) {
     Disk& d = disk();
     std::lock_guard<std::mutex> lock(d.mutex);
     if (d.bReadOnly || !survives(d)) return false;
-    bool bDataPending = remember(d, p_strHostFrom).bData;
-    remember(d, p_strHostFrom).bEntry = true;
-    Pending& to = remember(d, p_strHostTo);
-    to.bEntry = true;
-    to.bData = to.bData || bDataPending;
+    if (!d.tracking()) return true;
+    track(d.model, p_strHostFrom);
+    keepLast(d.model, p_strHostTo);
     return true;
+}
+
+void afterRename(const std::string& p_strHostFrom, const std::string& p_strHostTo) {
+    Disk& d = disk();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    Name* pFrom = d.tracking() ? tracked(d.model, p_strHostFrom) : nullptr;
+    Name* pTo = d.tracking() ? tracked(d.model, p_strHostTo) : nullptr;
+    // Two names of one file: the rename changes nothing.
+    if (!pFrom || !pTo || pFrom == pTo || (pTo->nLive && pTo->nLive == pFrom->nLive)) return;
+    unlinkInode(d.model, pTo->nLive);
+    pTo->nLive = pFrom->nLive;
+    pFrom->nLive = 0;
 }
 
 bool beforeRemove(const std::string& p_strHostPath) {
     Disk& d = disk();
     std::lock_guard<std::mutex> lock(d.mutex);
     if (d.bReadOnly || !survives(d)) return false;
-    remember(d, p_strHostPath).bEntry = true;
+    if (d.tracking()) keepLast(d.model, p_strHostPath);
     return true;
 }
 
-bool beforeSyncDir(const std::string& p_strHostDir) {
+void afterRemove(const std::string& p_strHostPath) {
     Disk& d = disk();
     std::lock_guard<std::mutex> lock(d.mutex);
-    if (!survives(d)) return false;
+    Name* pName = d.tracking() ? tracked(d.model, p_strHostPath) : nullptr;
+    if (!pName) return;
+    unlinkInode(d.model, pName->nLive);
+    pName->nLive = 0;
+}
+
+bool beforeSyncDir(const std::string& /*p_strHostDir*/) {
+    Disk& d = disk();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return survives(d);
+}
+
+void afterSyncDir(const std::string& p_strHostDir) {
+    Disk& d = disk();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (!d.tracking()) return;
     std::string strDir = p_strHostDir;
     while (strDir.size() > 1 && strDir.back() == '/')
         strDir.pop_back();
-    for (auto it = d.mapPending.begin(); it != d.mapPending.end();) {
-        if (folderOf(it->first) == strDir) it->second.bEntry = false;
-        it = (!it->second.bData && !it->second.bEntry) ? d.mapPending.erase(it) : std::next(it);
+    for (auto& entry : d.model.mapNames) {
+        if (folderOf(entry.first) == strDir) entry.second.nDurable = entry.second.nLive;
     }
-    return true;
 }
 
-bool mayChange() {
+ShellCommand::ShellCommand() {
     Disk& d = disk();
     std::lock_guard<std::mutex> lock(d.mutex);
-    return !d.bDead && !d.bReadOnly;
+    m_bMayRun = !d.bDead && !d.bReadOnly && survives(d);
+}
+
+// The shell's removals are taken as durable at once (as if it synced its folders): a watched
+// name whose file is gone loses it on the disk as well.
+ShellCommand::~ShellCommand() {
+    Disk& d = disk();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (!m_bMayRun || !d.tracking()) return;
+    for (auto& entry : d.model.mapNames) {
+        if (entry.second.nLive && !isRegular(entry.first))
+            entry.second.nLive = entry.second.nDurable = 0;
+    }
 }
 
 }  // namespace zqdisk
@@ -213,17 +428,32 @@ void setUnreadable(const std::string& p_strPathPart) {
     disk().strUnreadable = p_strPathPart;
 }
 
-void armPowerCut(int p_nAtOperation) {
+void armPowerCut(int p_nAtOperation, const CutOutcome& p_stOutcome) {
     std::lock_guard<std::mutex> lock(disk().mutex);
     disk().nCutAt = p_nAtOperation;
+    disk().stOutcome = p_stOutcome;
     disk().nOperations = 0;
     disk().bDead = false;
-    disk().mapPending.clear();
+    disk().model = Model();
+    disk().lastCut = Model();
+    disk().lastLive.clear();
 }
 
 bool powerCutHappened() {
     std::lock_guard<std::mutex> lock(disk().mutex);
     return disk().bDead;
+}
+
+std::vector<CutOutcome> distinctOutcomesOfLastCut() {
+    Disk& d = disk();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    std::vector<CutOutcome> vecDistinct;
+    std::set<Aftermath> setSeen;
+    for (const CutOutcome& stOutcome : everyOutcome(largestUnsynced(d.lastCut, d.lastLive))) {
+        if (setSeen.insert(aftermath(d.lastCut, d.lastLive, stOutcome)).second)
+            vecDistinct.push_back(stOutcome);
+    }
+    return vecDistinct;
 }
 
 int diskOperations() {
@@ -235,7 +465,7 @@ void clearPowerCut() {
     std::lock_guard<std::mutex> lock(disk().mutex);
     disk().nCutAt = 0;
     disk().bDead = false;
-    disk().mapPending.clear();
+    disk().model = Model();
 }
 
 void clearFileFaults() {

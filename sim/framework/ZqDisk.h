@@ -1,6 +1,6 @@
 // The simulated device's disk: the faults tests arm (short writes, a full disk, a read-only
-// disk, unreadable files) and the power cut, which throws away everything not yet synced.
-// Internal to the framework stand-in; tests reach it through ZqSim.h.
+// disk, unreadable files) and the power cut, which leaves what a flash file system could hold
+// afterwards (see ZqSim.h). Internal to the framework stand-in; tests reach it through ZqSim.h.
 #pragma once
 
 #include <string>
@@ -9,17 +9,38 @@
 
 namespace zqdisk {
 
-// Each returns false when the operation must fail. Paths are device paths; the host path is
-// where the file lies on this machine.
-bool beforeOpen(const std::string& p_strDevicePath, const std::string& p_strHostPath, bool p_bWrite,
-                bool p_bTruncate);
+// Each before* counts an operation that changes the disk (the power may fail at it) and returns
+// false when the operation must fail; the matching after* tells the power-cut model what the
+// host then carried out, so that an operation that failed leaves the model as it was. Paths are
+// device paths; the host path is where the file lies on this machine.
+bool beforeOpen(const std::string& p_strDevicePath, const std::string& p_strHostPath,
+                bool p_bWrite);
+void afterOpenForWriting(const std::string& p_strHostPath, bool p_bTruncated);
 // How many of p_nLen bytes a write may store (0 when none may).
-u32 beforeWrite(const std::string& p_strDevicePath, u32 p_nLen);
+u32 beforeWrite(const std::string& p_strDevicePath, const std::string& p_strHostPath, u32 p_nLen);
+void afterWrite(const std::string& p_strHostPath, size_t p_nWritten);
 bool beforeSync(const std::string& p_strHostPath);
+void afterSync(const std::string& p_strHostPath);
 bool beforeRename(const std::string& p_strHostFrom, const std::string& p_strHostTo);
+void afterRename(const std::string& p_strHostFrom, const std::string& p_strHostTo);
 bool beforeRemove(const std::string& p_strHostPath);
+void afterRemove(const std::string& p_strHostPath);
 bool beforeSyncDir(const std::string& p_strHostDir);
-// Shell commands that change the disk.
-bool mayChange();
+void afterSyncDir(const std::string& p_strHostDir);
+
+// A shell command that may change the disk, for the time it runs: one operation (the power may
+// fail at it, and the command then does not run). What it removed is durable when it ends.
+class ShellCommand {
+  public:
+    ShellCommand();
+    ~ShellCommand();
+    ShellCommand(const ShellCommand&) = delete;
+    ShellCommand& operator=(const ShellCommand&) = delete;
+    // False when the disk is read-only or dead: the command must not run.
+    bool mayRun() const { return m_bMayRun; }
+
+  private:
+    bool m_bMayRun;
+};
 
 }  // namespace zqdisk

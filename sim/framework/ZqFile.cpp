@@ -92,14 +92,18 @@ bool ZqFile::exists(const char* p_szPath) {
 bool ZqFile::rename(const std::string& p_strFrom, const std::string& p_strTo) {
     std::string strFrom = mapPath(p_strFrom), strTo = mapPath(p_strTo);
     if (!exists(p_strFrom) || !zqdisk::beforeRename(strFrom, strTo)) return false;
-    return ::rename(strFrom.c_str(), strTo.c_str()) == 0;
+    if (::rename(strFrom.c_str(), strTo.c_str()) != 0) return false;
+    zqdisk::afterRename(strFrom, strTo);
+    return true;
 }
 
 bool ZqFile::remove(const std::string& p_strPath) {
     std::string strPath = mapPath(p_strPath);
     struct stat st;
     if (::lstat(strPath.c_str(), &st) != 0 || !zqdisk::beforeRemove(strPath)) return false;
-    return ::unlink(strPath.c_str()) == 0;
+    if (::unlink(strPath.c_str()) != 0) return false;
+    zqdisk::afterRemove(strPath);
+    return true;
 }
 
 bool ZqFile::syncDir(const std::string& p_strDir) {
@@ -108,6 +112,7 @@ bool ZqFile::syncDir(const std::string& p_strDir) {
     if (fd < 0) return false;
     bool bOk = ::fsync(fd) == 0;
     ::close(fd);
+    if (bOk) zqdisk::afterSyncDir(mapPath(p_strDir));
     return bOk;
 }
 
@@ -122,10 +127,10 @@ bool ZqFile::open(const std::string& p_strPath, int p_nMode) {
     m_strDevicePath = p_strPath;
     m_strPath = mapPath(p_strPath);
     bool bWrite = (p_nMode & modeWrite) != 0;
-    if (!zqdisk::beforeOpen(m_strDevicePath, m_strPath, bWrite, (p_nMode & modeTruncate) != 0))
-        return false;
+    if (!zqdisk::beforeOpen(m_strDevicePath, m_strPath, bWrite)) return false;
     int fd = openRegular(m_strPath, p_nMode);
     if (fd < 0) return false;
+    if (bWrite) zqdisk::afterOpenForWriting(m_strPath, (p_nMode & modeTruncate) != 0);
     m_pFile = fdopen(fd, szMode);
     if (!m_pFile) ::close(fd);
     return m_pFile != nullptr;
@@ -143,15 +148,18 @@ int ZqFile::read(void* p_pBuf, u32 p_nLen) {
 
 int ZqFile::write(const void* p_pBuf, u32 p_nLen) {
     if (!m_pFile || !p_pBuf) return 0;
-    u32 nLen = zqdisk::beforeWrite(m_strDevicePath, p_nLen);
+    u32 nLen = zqdisk::beforeWrite(m_strDevicePath, m_strPath, p_nLen);
     size_t nDone = nLen ? fwrite(p_pBuf, 1, nLen, m_pFile) : 0;
     fflush(m_pFile);
+    zqdisk::afterWrite(m_strPath, nDone);
     return static_cast<int>(nDone);
 }
 
 bool ZqFile::sync() {
     if (!m_pFile || !zqdisk::beforeSync(m_strPath)) return false;
-    return fflush(m_pFile) == 0 && ::fsync(fileno(m_pFile)) == 0;
+    if (fflush(m_pFile) != 0 || ::fsync(fileno(m_pFile)) != 0) return false;
+    zqdisk::afterSync(m_strPath);
+    return true;
 }
 
 INT64 ZqFile::getLength() {

@@ -31,11 +31,46 @@ void setReadOnly(bool p_bReadOnly);
 void setUnreadable(const std::string& p_strPathPart);
 
 // Power cut. Every file operation that changes the disk (opening for writing, a write, a sync,
-// a rename, a removal, a folder sync) is counted from here; at the p_nAtOperation-th the power
-// fails: every file goes back to what the disk held (data not synced, and names not made
-// durable by a folder sync, are lost) and every later file operation fails. 0: never.
-void armPowerCut(int p_nAtOperation);
+// a rename, a removal, a folder sync, a shell command run by sy_system) is counted from here; at
+// the p_nAtOperation-th the power fails before the operation takes effect, every file goes back
+// to what the disk could hold afterwards, and every later file operation fails. 0: never.
+//
+// What the cut leaves is what a journalling flash file system (ext4, UBIFS) may find after one,
+// the CutOutcome choosing among the possibilities, alike for every file:
+// - Files are inodes. A rename moves one, with its synced and its unsynced data, to the new
+//   name; the inode a rename replaced or a removal unlinked keeps its data in case that name
+//   change is lost.
+// - Data a file received since its last ZqFile::sync (writes, and emptying it on opening) is
+//   lost, kept, left as an empty file (its size reached the disk, its data did not), or torn at
+//   a kDiskBlockBytes boundary: the first blocks new, the rest old, with the old or the new
+//   length (bytes neither version had there read as zeros). This holds for new files (whose
+//   synced data is none), for files rewritten in place and for a file renamed over another.
+// - A creation, a rename or a removal is durable once its folder is synced (ZqFile::syncDir);
+//   before that, all of them are lost or all survive (the journal was committed just before).
+// - Synced data and synced names are durable. Files on the disk when the cut is armed count as
+//   synced, and so does whatever a shell command removed: the shell is not modelled.
+// Only regular files are read, tracked or put back; a link, FIFO or device is never read, never
+// written through and never put back.
+constexpr unsigned kDiskBlockBytes = 512;
+
+// What becomes of data not yet synced when the power fails.
+enum class UnsyncedData { lost, kept, empty, torn };
+
+struct CutOutcome {
+    UnsyncedData data = UnsyncedData::lost;
+    unsigned tornBlocks = 0;     // torn: how many leading blocks hold the new data
+    bool tornNewLength = false;  // torn: the file has the new length (else the old one)
+    bool namesSurvive = false;   // unsynced creations, renames and removals reached the disk
+};
+
+// The default outcome is the harshest usual one: unsynced data and names are both lost.
+void armPowerCut(int p_nAtOperation, const CutOutcome& p_stOutcome = CutOutcome());
 bool powerCutHappened();
+// The outcomes the last cut could have had, one for each distinct disk they leave: of those
+// that leave the very same files only the first is listed (names lost before names kept; data
+// lost, kept, emptied, then torn after 0, 1, ... blocks with the old, then the new length), so
+// the default outcome comes first. A sweep that runs these has run every outcome.
+std::vector<CutOutcome> distinctOutcomesOfLastCut();
 int diskOperations();
 // The next start: the device works again; the disk keeps what survived.
 void clearPowerCut();
