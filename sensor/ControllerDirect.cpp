@@ -1,13 +1,14 @@
 // Direct controls: named lens, exposure and light operations, each one key through the cache
 // or one ISP command through the dispatch, or a short sequence of these.
+#include <algorithm>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ISensorController.h"
 #include "SensorFile.h"
 #include "internal/ControllerUnit.h"
+#include "internal/IspQuery.h"
 #include "internal/KeyTraits.h"
 
 namespace {
@@ -28,7 +29,7 @@ constexpr u32 kCmdWhiteMode = luxtune::commandOf(KEY_WHITE_MODE);
 
 // ---- keys through the cache
 
-bool ISensorController::writeCached(u32 p_nKey, int p_nValue) {
+bool ISensorController::setAndKeep(u32 p_nKey, int p_nValue) {
     return setParameter(static_cast<int>(p_nKey), p_nValue, true) == SNS_SUCCESS;
 }
 
@@ -37,126 +38,126 @@ bool ISensorController::getDNMode(int& p_nValue) {
     return true;
 }
 bool ISensorController::setDNMode(int p_nValue) {
-    return writeCached(KEY_DN_MODE, p_nValue);
+    return setAndKeep(KEY_DN_MODE, p_nValue);
 }
 bool ISensorController::getWDRSwitch(int& p_nValue) {
     return getParameter(KEY_WDR_MODE, p_nValue);
 }
 bool ISensorController::setWDRSwitch(int& p_nValue) {
-    return writeCached(KEY_WDR_MODE, p_nValue);
+    return setAndKeep(KEY_WDR_MODE, p_nValue);
 }
 bool ISensorController::getHLCSwitch(int& p_nValue) {
     return getParameter(KEY_HLC_SWITCH, p_nValue);
 }
 bool ISensorController::setHLCSwitch(int& p_nValue) {
-    return writeCached(KEY_HLC_SWITCH, p_nValue);
+    return setAndKeep(KEY_HLC_SWITCH, p_nValue);
 }
 bool ISensorController::getBLCSwitch(int& p_nValue) {
     return getParameter(KEY_BLC_SWITCH, p_nValue);
 }
 bool ISensorController::setBLCSwitch(int& p_nValue) {
-    return writeCached(KEY_BLC_SWITCH, p_nValue);
+    return setAndKeep(KEY_BLC_SWITCH, p_nValue);
 }
 bool ISensorController::getDefogSwitch(int& p_nValue) {
     return getParameter(KEY_DEFLG_SWITCH, p_nValue);
 }
 bool ISensorController::setDefogSwitch(int& p_nValue) {
-    return writeCached(KEY_DEFLG_SWITCH, p_nValue);
+    return setAndKeep(KEY_DEFLG_SWITCH, p_nValue);
 }
 bool ISensorController::getWDRStrength(int& p_nValue) {
     return getParameter(KEY_WDR_STRG, p_nValue);
 }
 bool ISensorController::setWDRStrength(int& p_nValue) {
-    return writeCached(KEY_WDR_STRG, p_nValue);
+    return setAndKeep(KEY_WDR_STRG, p_nValue);
 }
 bool ISensorController::getHLCStrength(int& p_nValue) {
     return getParameter(KEY_HLC_STRG, p_nValue);
 }
 bool ISensorController::setHLCStrength(int& p_nValue) {
-    return writeCached(KEY_HLC_STRG, p_nValue);
+    return setAndKeep(KEY_HLC_STRG, p_nValue);
 }
 bool ISensorController::getBLCStrength(int& p_nValue) {
     return getParameter(KEY_BLC_STRG, p_nValue);
 }
 bool ISensorController::setBLCStrength(int& p_nValue) {
-    return writeCached(KEY_BLC_STRG, p_nValue);
+    return setAndKeep(KEY_BLC_STRG, p_nValue);
 }
 bool ISensorController::getDefogStrength(int& p_nValue) {
     return getParameter(KEY_DEFLG_STRG, p_nValue);
 }
 bool ISensorController::setDefogStrength(int& p_nValue) {
-    return writeCached(KEY_DEFLG_STRG, p_nValue);
+    return setAndKeep(KEY_DEFLG_STRG, p_nValue);
 }
 bool ISensorController::get2DSwitch(int& p_nValue) {
     return getParameter(KEY_2D_NR_SWITCH, p_nValue);
 }
 bool ISensorController::set2DSwitch(int& p_nValue) {
-    return writeCached(KEY_2D_NR_SWITCH, p_nValue);
+    return setAndKeep(KEY_2D_NR_SWITCH, p_nValue);
 }
 bool ISensorController::get3DSwitch(int& p_nValue) {
     return getParameter(KEY_3D_NR_SWITCH, p_nValue);
 }
 bool ISensorController::set3DSwitch(int& p_nValue) {
-    return writeCached(KEY_3D_NR_SWITCH, p_nValue);
+    return setAndKeep(KEY_3D_NR_SWITCH, p_nValue);
 }
 bool ISensorController::get2DMode(int& p_nValue) {
     return getParameter(KEY_2D_NR_MODE, p_nValue);
 }
 bool ISensorController::set2DMode(int& p_nValue) {
-    return writeCached(KEY_2D_NR_MODE, p_nValue);
+    return setAndKeep(KEY_2D_NR_MODE, p_nValue);
 }
 bool ISensorController::get3DMode(int& p_nValue) {
     return getParameter(KEY_3D_NR_MODE, p_nValue);
 }
 bool ISensorController::set3DMode(int& p_nValue) {
-    return writeCached(KEY_3D_NR_MODE, p_nValue);
+    return setAndKeep(KEY_3D_NR_MODE, p_nValue);
 }
 bool ISensorController::get2DAutoMaxStrength(int& p_nValue) {
     return getParameter(KEY_2D_NR_STRG_A, p_nValue);
 }
 bool ISensorController::set2DAutoMaxStrength(int& p_nValue) {
-    return writeCached(KEY_2D_NR_STRG_A, p_nValue);
+    return setAndKeep(KEY_2D_NR_STRG_A, p_nValue);
 }
 bool ISensorController::get3DAutoMaxStrength(int& p_nValue) {
     return getParameter(KEY_3D_NR_STRG_A, p_nValue);
 }
 bool ISensorController::set3DAutoMaxStrength(int& p_nValue) {
-    return writeCached(KEY_3D_NR_STRG_A, p_nValue);
+    return setAndKeep(KEY_3D_NR_STRG_A, p_nValue);
 }
 bool ISensorController::get2DManualMaxStrength(int& p_nValue) {
     return getParameter(KEY_2D_NR_STRG_M, p_nValue);
 }
 bool ISensorController::set2DManualMaxStrength(int& p_nValue) {
-    return writeCached(KEY_2D_NR_STRG_M, p_nValue);
+    return setAndKeep(KEY_2D_NR_STRG_M, p_nValue);
 }
 bool ISensorController::get3DManualMaxStrength(int& p_nValue) {
     return getParameter(KEY_3D_NR_STRG_M, p_nValue);
 }
 bool ISensorController::set3DManualMaxStrength(int& p_nValue) {
-    return writeCached(KEY_3D_NR_STRG_M, p_nValue);
+    return setAndKeep(KEY_3D_NR_STRG_M, p_nValue);
 }
 bool ISensorController::getBeaway(int& p_nValue) {
     return getParameter(KEY_BEAWAY, p_nValue);
 }
 bool ISensorController::setBeaway(int& p_nValue) {
-    return writeCached(KEY_BEAWAY, p_nValue);
+    return setAndKeep(KEY_BEAWAY, p_nValue);
 }
 bool ISensorController::getMirrorValue(int& p_nValue) {
     return getParameter(KEY_MIRROR, p_nValue);
 }
 bool ISensorController::setWhiteMode(int p_nValue) {
-    return writeCached(KEY_WHITE_MODE, p_nValue);
+    return setAndKeep(KEY_WHITE_MODE, p_nValue);
 }
 
 bool ISensorController::setMirrorMode(int p_nValue) {
-    if (!writeCached(KEY_MIRROR, p_nValue)) return false;
+    if (!setAndKeep(KEY_MIRROR, p_nValue)) return false;
     flush();  // the mirror is kept in the scheme file at once
     return true;
 }
 
 bool ISensorController::setLightType(int p_nValue) {
     if (static_cast<u32>(p_nValue) > 3) return false;
-    return writeCached(KEY_LIGHT_TYPE, p_nValue);
+    return setAndKeep(KEY_LIGHT_TYPE, p_nValue);
 }
 
 // Infrared and white light are never on together: switching one on switches the other off.
@@ -167,7 +168,7 @@ bool ISensorController::lightInterlock(u32 p_nKey, u32 p_nOtherKey, int p_nValue
         if (!(bWhite ? getWhiteSwitch(nOther) : getIRSwitch(nOther))) return false;
         if (nOther == 1 && !(bWhite ? setWhiteSwitch(0) : setIRSwitch(0))) return false;
     }
-    return writeCached(p_nKey, p_nValue);
+    return setAndKeep(p_nKey, p_nValue);
 }
 
 bool ISensorController::setIRSwitch(int p_nValue) {
@@ -344,24 +345,14 @@ bool ISensorController::getCameraVerInf(std::string& p_strVersion) {
 
 // ---- maximum shutter as a position in the ISP's list
 
+// The ISP's permitted maximum shutters, in its order, at most 30 (no list: none).
 std::vector<int> ISensorController::shutterList() {
-    int nDefault = 0;
-    std::string strRange;
-    getSensorParamRange(KEY_MAX_SHUTTER, nDefault, strRange);
+    ia_dynamic_params_attr_st stParam;
     std::vector<int> vecList;
-    size_t nSpace;
-    while ((nSpace = strRange.find(' ')) != std::string::npos && vecList.size() < kShutterListMax) {
-        int nValue = 0;
-        std::istringstream(strRange.substr(0, nSpace)) >> nValue;
-        vecList.push_back(nValue);
-        strRange.erase(0, nSpace + 1);
-    }
-    if (!strRange.empty() && vecList.size() < kShutterListMax &&
-        strRange.find(' ') == std::string::npos) {
-        int nValue = 0;
-        std::istringstream(strRange) >> nValue;
-        vecList.push_back(nValue);
-    }
+    if (!queryRange(KEY_MAX_SHUTTER, stParam) || stParam.param_type != 0) return vecList;
+    printRange(KEY_MAX_SHUTTER, stParam.default_val, luxtune::rangeText(stParam));
+    size_t nCount = std::min(static_cast<size_t>(stParam.items_cnt), kShutterListMax);
+    vecList.assign(stParam.item, stParam.item + nCount);
     return vecList;
 }
 
@@ -385,7 +376,7 @@ bool ISensorController::getShutterValue(int& p_nIndex) {
 bool ISensorController::setShutterValue(int p_nIndex) {
     std::vector<int> vecList = shutterList();
     if (p_nIndex < 0 || static_cast<size_t>(p_nIndex) >= vecList.size()) return false;
-    return writeCached(KEY_MAX_SHUTTER, vecList[static_cast<size_t>(p_nIndex)]);
+    return setAndKeep(KEY_MAX_SHUTTER, vecList[static_cast<size_t>(p_nIndex)]);
 }
 
 bool ISensorController::shutterUp() {
@@ -394,14 +385,14 @@ bool ISensorController::shutterUp() {
     if (nPos < 0) return false;
     size_t nNext =
         static_cast<size_t>(nPos) + 1 < vecList.size() ? static_cast<size_t>(nPos) + 1 : nPos;
-    return writeCached(KEY_MAX_SHUTTER, vecList[nNext]);
+    return setAndKeep(KEY_MAX_SHUTTER, vecList[nNext]);
 }
 
 bool ISensorController::shutterDown() {
     std::vector<int> vecList = shutterList();
     int nPos = shutterPosition(vecList);
     if (nPos < 0) return false;
-    return writeCached(KEY_MAX_SHUTTER, vecList[static_cast<size_t>(nPos > 0 ? nPos - 1 : 0)]);
+    return setAndKeep(KEY_MAX_SHUTTER, vecList[static_cast<size_t>(nPos > 0 ? nPos - 1 : 0)]);
 }
 
 // ---- flags and lens lock settings

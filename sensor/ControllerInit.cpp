@@ -72,7 +72,8 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
         m_pstKeyValTmp = allocRecords(m_nKeyValSum);
         if (!m_pstKeyValTmp)
             assertFailed(SNS_HERE, "NULL != m_pstKeyValTmp", "m_nKeyValSum(%d)\n", m_nKeyValSum);
-        startRunning(site, objMachineInfo);
+        startScheduler(site);
+        readVideoFacts(objMachineInfo);
     }
     clearStatus(SensorStatus::bInitializing);
     setStatus(SensorStatus::bInitialized);
@@ -184,10 +185,15 @@ void ISensorController::createSchemeFile(u32 p_nScheme, char* p_szName) {
     keyValToFile(p_szName, m_pFctKeyVal, m_nKeyValSum);
 }
 
-void ISensorController::startRunning(const Site& p_site, const MachineInfo& p_objMachineInfo) {
+// The first scheme, one scheduler pass on this thread, then the thread itself.
+void ISensorController::startScheduler(const Site& p_site) {
     if (!m_bSchemeByDN.load() && !m_bSchemeByTime.load()) switch_to(0, false);
     sensorThread();
     if (!m_pSensorThread->start()) assertFailed(SNS_AT(p_site), "m_pSensorThread->start()");
+}
+
+// What the video module says the style may show, for the styles built from now on.
+void ISensorController::readVideoFacts(const MachineInfo& p_objMachineInfo) {
     m_bShowWDRFalg.store(true);
     m_bShowLDCFlag.store(false);
     setshowBeawayFalg(true);

@@ -12,18 +12,25 @@ using luxtune::report::assertFailed;
 
 namespace {
 
+using luxtune::report::Site;
+
+// The range query's reports name getSensorParamRange, also when the shutter steps ask.
+constexpr Site kRangeSite{kSrcUnit, "getSensorParamRange",
+                          "bool ISensorController::getSensorParamRange(int, int&, std::string&)"};
+
 bool isRangeCommand(int p_nCmd) {
     return luxtune::hasTrait(static_cast<u32>(p_nCmd), luxtune::kRangeQuery);
 }
 
 }  // namespace
 
-bool ISensorController::getSensorParamRange(int p_nCmd, int& p_nDefault, std::string& p_strRange) {
+// The ISP's range record of a command it lists and the host may ask for; false when refused.
+// A list of permitted values (type 0) has its count held to the record's room.
+bool ISensorController::queryRange(int p_nCmd, ia_dynamic_params_attr_st& p_stParam) {
     dnaCmdList stList;
-    ia_dynamic_params_attr_st stDynamicParam;
-    memset(&stDynamicParam, 0, sizeof stDynamicParam);
+    memset(&p_stParam, 0, sizeof p_stParam);
     if (luxtune::queryDynamicCmds(luxtune::ispChannelOf(m_nCameraID), stList) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE,
+        assertFailed(SNS_AT(kRangeSite),
                      "SNS_SUCCESS == ia_ioctrl_v2(m_nCameraID-1, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, "
                      "IA_CMD_OPT_GET, "
                      "(void*)(&dnaCmdList))");
@@ -32,22 +39,26 @@ bool ISensorController::getSensorParamRange(int p_nCmd, int& p_nDefault, std::st
     for (int i = 0; i < stList.cmd_cnt && !bListed; ++i)
         bListed = stList.cmd_list[i] == p_nCmd;
     if (!bListed || !isRangeCommand(p_nCmd)) return false;
-    if (doIaCmd(static_cast<u32>(p_nCmd), IA_CMD_OPT_GET_PARAM_RNAGE, &stDynamicParam) !=
-        SNS_SUCCESS) {
+    if (doIaCmd(static_cast<u32>(p_nCmd), IA_CMD_OPT_GET_PARAM_RNAGE, &p_stParam) != SNS_SUCCESS) {
         assertFailed(
-            SNS_HERE,
+            SNS_AT(kRangeSite),
             "SNS_SUCCESS == doIaCmd(p_nCmd, IA_CMD_OPT_GET_PARAM_RNAGE, (void*)(&stDynamicParam))");
     }
+    if (p_stParam.param_type == 0) luxtune::clampItems(p_stParam);
+    return true;
+}
+
+// The range line every answer of a list prints, whatever the debug level.
+void ISensorController::printRange(int p_nCmd, int p_nDefault, const std::string& p_strRange) {
+    printf("cmd=%d DefaltParam=%d strParamRange=%s\n", p_nCmd, p_nDefault, p_strRange.c_str());
+}
+
+bool ISensorController::getSensorParamRange(int p_nCmd, int& p_nDefault, std::string& p_strRange) {
+    ia_dynamic_params_attr_st stDynamicParam;
+    if (!queryRange(p_nCmd, stDynamicParam)) return false;
     if (stDynamicParam.param_type != 0) return true;  // not a list of permitted values
     p_nDefault = stDynamicParam.default_val;
-    luxtune::clampItems(stDynamicParam);
-    int nItems = stDynamicParam.items_cnt;
-    for (int i = 0; i < nItems; ++i) {
-        char szItem[16];
-        snprintf(szItem, sizeof szItem, "%d", stDynamicParam.item[i]);
-        p_strRange += szItem;
-        if (i + 1 < nItems) p_strRange += ' ';
-    }
-    printf("cmd=%d DefaltParam=%d strParamRange=%s\n", p_nCmd, p_nDefault, p_strRange.c_str());
+    p_strRange += luxtune::rangeText(stDynamicParam);
+    printRange(p_nCmd, p_nDefault, p_strRange);
     return true;
 }

@@ -114,21 +114,22 @@ void ISensorController::selectByTime(const Site& p_site, int p_nScheme) {
 }
 
 // Inside a time window its scheme is used; outside every window the day/night pair 0 and 1.
+// Entering a window applies its whole scheme; moving between windows only what differs.
 void ISensorController::selectMixed(const Site& p_site, int p_nScheme, int p_nSchedule) {
-    bool bSame = m_nCurScheme.load() == static_cast<u32>(p_nScheme);
-    if (p_nSchedule == 0) {
+    if (p_nSchedule == kOutsideWindows) {
         int nState = 0;
         getDNState(nState);
-        p_nScheme = nState != 0 ? 1 : 0;
-        if ((m_nLastSchedule == 0 && m_nCurScheme.load() == static_cast<u32>(p_nScheme)) ||
-            switchBusy())
-            return;
-        LPR_switch_to(p_nScheme);
-        m_nLastSchedule = 0;
+        int nDayNight = nState != 0 ? 1 : 0;
+        bool bStays =
+            m_nLastSchedule == kDayNightPair && m_nCurScheme.load() == static_cast<u32>(nDayNight);
+        if (bStays || switchBusy()) return;
+        LPR_switch_to(nDayNight);
+        m_nLastSchedule = kDayNightPair;
         return;
     }
-    if ((m_nLastSchedule == 1 && bSame) || switchBusy()) return;
-    if (m_nLastSchedule == 1) {
+    bool bInWindow = m_nLastSchedule == kWindowScheme;
+    if ((bInWindow && m_nCurScheme.load() == static_cast<u32>(p_nScheme)) || switchBusy()) return;
+    if (bInWindow) {
         if (switch_to(p_nScheme, false) != SNS_SUCCESS) {
             assertFailed(SNS_AT(p_site), "SNS_SUCCESS == switch_to(nScheme)", "nScheme(%d)\n",
                          p_nScheme);
@@ -137,19 +138,19 @@ void ISensorController::selectMixed(const Site& p_site, int p_nScheme, int p_nSc
         assertFailed(SNS_AT(p_site), "SNS_SUCCESS == switch_to(nScheme, true)", "nScheme(%d)\n",
                      p_nScheme);
     }
-    m_nLastSchedule = 1;
+    m_nLastSchedule = kWindowScheme;
 }
 
 int ISensorController::judgeCurScheme(int& nScheme, int& nSchedule) {
     ZqTimeFields stNow = ZqDeviceTime::getCurrentTime();
     u32 nNow = static_cast<u32>(stNow.hour) * 100 + stNow.minute;
-    nSchedule = 0;
+    nSchedule = kOutsideWindows;
     std::lock_guard<std::recursive_mutex> objSchemes(m_objSchemeLock);
     for (u32 s = 0; s < m_stSysConf.nSchemeSum; ++s) {
         u32 nStart = 0, nEnd = 0;
         if (schemeWindow(s, nStart, nEnd) && nStart <= nNow && nNow < nEnd) {
             nScheme = static_cast<int>(s);
-            nSchedule = 1;
+            nSchedule = kInsideWindow;
             return 0;
         }
     }

@@ -86,6 +86,8 @@ class LUXTUNE_API ISensorController {
     bool resetParameters();
 
     // ---- scheduler
+    // judgeCurScheme's nSchedule: whether the time lies inside some scheme's window.
+    enum { kOutsideWindows = 0, kInsideWindow = 1 };
     int sensorThread();
     int judgeCurScheme(int& nScheme, int& nSchedule);
     int sync_fov();
@@ -214,13 +216,17 @@ class LUXTUNE_API ISensorController {
     LUXTUNE_LOCAL void readDeviceFacts(MachineInfo& p_objMachineInfo);
     LUXTUNE_LOCAL void loadSchemeFiles(const Site& p_site);
     LUXTUNE_LOCAL void createSchemeFile(u32 p_nScheme, char* p_szName);
-    LUXTUNE_LOCAL void startRunning(const Site& p_site, const MachineInfo& p_objMachineInfo);
+    LUXTUNE_LOCAL void startScheduler(const Site& p_site);
+    LUXTUNE_LOCAL void readVideoFacts(const MachineInfo& p_objMachineInfo);
     LUXTUNE_LOCAL ModuleConfigure keptModuleConfigure();
     LUXTUNE_LOCAL const UIFileInfo* uiFileRecord(int p_nUIId);
-    LUXTUNE_LOCAL bool writeCached(u32 p_nKey, int p_nValue);
+    // Sets a key through the batch and keeps it in the current scheme; true when applied.
+    LUXTUNE_LOCAL bool setAndKeep(u32 p_nKey, int p_nValue);
     LUXTUNE_LOCAL bool sendCmd(u32 p_nCmd, u32 p_nDir, void* p_pVal);
     LUXTUNE_LOCAL bool irisMove(u32 p_nCmd);
     LUXTUNE_LOCAL bool focusMove(u32 p_nCmd);
+    LUXTUNE_LOCAL bool queryRange(int p_nCmd, ia_dynamic_params_attr_st& p_stParam);
+    LUXTUNE_LOCAL static void printRange(int p_nCmd, int p_nDefault, const std::string& p_strRange);
     LUXTUNE_LOCAL std::vector<int> shutterList();
     LUXTUNE_LOCAL int shutterPosition(const std::vector<int>& p_vecList);
     LUXTUNE_LOCAL bool lightInterlock(u32 p_nKey, u32 p_nOtherKey, int p_nValue);
@@ -271,7 +277,9 @@ class LUXTUNE_API ISensorController {
     MachineInfo m_objMachineInfo;
     std::atomic<u32> m_stStatus{0};
     s32 m_nKeyCmdSum = 170;
-    u32 m_nLastSchedule = 255;
+    // What the last switching pass of the mixed selection used (m_bLprScheme devices).
+    enum : u32 { kDayNightPair = 0, kWindowScheme = 1, kNoPassYet = 255 };
+    u32 m_nLastSchedule = kNoPassYet;
     // Written by init (also during a reset) while lock-free controls read them.
     std::atomic<bool> m_bLprScheme{false};
     std::atomic<bool> m_bShowWDRFalg{true};

@@ -1,6 +1,7 @@
 // ISP queries: see internal/IspQuery.h.
 #include "internal/IspQuery.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace luxtune {
@@ -16,6 +17,17 @@ int queryDynamicCmds(int p_nChannel, dnaCmdList& p_stList) {
 void clampItems(ia_dynamic_params_attr_st& p_stParam) {
     if (p_stParam.items_cnt < 0) p_stParam.items_cnt = 0;
     if (p_stParam.items_cnt > IA_DNA_ITEM_MAX) p_stParam.items_cnt = IA_DNA_ITEM_MAX;
+}
+
+std::string rangeText(const ia_dynamic_params_attr_st& p_stParam) {
+    std::string strRange;
+    for (int i = 0; i < p_stParam.items_cnt; ++i) {
+        char szItem[16];
+        snprintf(szItem, sizeof szItem, "%d", p_stParam.item[i]);
+        strRange += szItem;
+        if (i + 1 < p_stParam.items_cnt) strRange += ' ';
+    }
+    return strRange;
 }
 
 }  // namespace luxtune

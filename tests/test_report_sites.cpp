@@ -97,16 +97,18 @@ TEST_F(ReportSiteTest, EachKindNamesThePublicFunction) {
         root().writeDebugSwitch(std::string(c.szLevel) + "\n");
         std::string strOut = quiet([&] { c.fnCause(); });
         EXPECT_NE(std::string::npos, strOut.find(c.szLocation)) << strOut.substr(0, 3000);
-        for (const char* szHelper : {"fun:dispatchRecord",     "fun:exceedsIrPower",
-                                     "fun:cacheRecord",        "fun:checkVersion",
-                                     "fun:buildSchemeArrays",  "fun:startRunning",
-                                     "fun:buildDnaStyle",      "fun:adaptToIsp",
-                                     "fun:storeMerged",        "fun:applyBlock",
-                                     "fun:selectingAttribute", "fun:readDeviceType",
-                                     "fun:selectByDayNight",   "fun:selectByTime",
-                                     "fun:selectMixed",        "fun:commitReported",
-                                     "fun:operator()",         "fun:readSchemeFile",
-                                     "fun:loadSchemeFiles",    "fun:tearDown"}) {
+        for (const char* szHelper : {"fun:dispatchRecord",    "fun:exceedsIrPower",
+                                     "fun:cacheRecord",       "fun:checkVersion",
+                                     "fun:buildSchemeArrays", "fun:startRunning",
+                                     "fun:startScheduler",    "fun:queryRange",
+                                     "fun:selectScheme",      "fun:buildDnaStyle",
+                                     "fun:adaptToIsp",        "fun:storeMerged",
+                                     "fun:applyBlock",        "fun:selectingAttribute",
+                                     "fun:readDeviceType",    "fun:selectByDayNight",
+                                     "fun:selectByTime",      "fun:selectMixed",
+                                     "fun:commitReported",    "fun:operator()",
+                                     "fun:readSchemeFile",    "fun:loadSchemeFiles",
+                                     "fun:tearDown"}) {
             EXPECT_EQ(std::string::npos, strOut.find(szHelper)) << szHelper;
         }
         iasim::reset();

@@ -2,6 +2,8 @@
 // code. Internal to the library.
 #pragma once
 
+#include <string>
+
 #include "ia_ioctrl.h"
 
 namespace luxtune {
@@ -11,6 +13,8 @@ namespace luxtune {
 int queryDynamicCmds(int p_nChannel, dnaCmdList& p_stList);
 // Holds a range answer's item count to the record's room (0 to 64).
 void clampItems(ia_dynamic_params_attr_st& p_stParam);
+// A range answer's permitted values as the host's range text: "%d" each, single spaces between.
+std::string rangeText(const ia_dynamic_params_attr_st& p_stParam);
 
 // Whether a call of the command with the option carries exactly one 32-bit value word. A key's
 // own id is sent as a command only when it does: a record-carrying command would read or write
