@@ -21,64 +21,26 @@ constexpr const char* kSrcUnit = "SensorFile";
 constexpr const char* kVersionFile = "/mnt/mtd/code/config_file/snsversion.cfg";
 
 using luxtune::report::assertFailed;
+using luxtune::report::Site;
 
-std::string folderOf(const std::string& p_strPath) {
-    size_t nSlash = p_strPath.rfind('/');
-    return nSlash == std::string::npos ? std::string(".") : p_strPath.substr(0, nSlash + 1);
-}
-
-// Writes a file so that a power cut never leaves it empty or half written: the data goes to a
-// temporary file in the same folder, reaches the disk, and only then replaces the old file.
-class AtomicFileWriter {
-  public:
-    explicit AtomicFileWriter(const char* p_szPath)
-        : m_strPath(p_szPath), m_strTemp(luxtune::tempFileOf(p_szPath)) {}
-    ~AtomicFileWriter() {
-        m_objFile.close();
-        if (!m_bCommitted) ZqFile::remove(m_strTemp);
+// Writes p_nLen bytes through a fresh temporary file that replaces the old file only once it
+// is whole on the disk. p_fnWhole tells (and reports) whether the write came out whole; the count
+// written.
+template <typename F>
+int writeAndCommit(const Site& p_site, const char* file_name, const void* p_pData, u32 p_nLen,
+                   F p_fnWhole) {
+    luxtune::AtomicFileWriter file(file_name);
+    if (!file.open()) {
+        assertFailed(SNS_AT(p_site),
+                     "file.open(file_name, ZqFile::modeWrite | ZqFile::modeTruncate)",
+                     "file_name(%s)\n", file_name);
     }
-
-    // A fresh temporary file: whatever had its name (a save cut short, or a link someone placed
-    // there) is removed, and the new file is created only if nothing took the name meanwhile.
-    bool open() {
-        ZqFile::remove(m_strTemp);
-        return m_objFile.open(m_strTemp,
-                              ZqFile::modeWrite | ZqFile::modeTruncate | ZqFile::modeCreateNew);
-    }
-    int write(const void* p_pData, u32 p_nLen) { return m_objFile.write(p_pData, p_nLen); }
-
-    // Replaces the old file; false (and the old file kept) when the data did not reach the disk.
-    bool commit() {
-        bool bSynced = m_objFile.sync();
-        m_objFile.close();
-        if (!bSynced || !ZqFile::rename(m_strTemp, m_strPath)) return false;
-        m_bCommitted = true;
-        ZqFile::syncDir(folderOf(m_strPath));
-        return true;
-    }
-
-  private:
-    std::string m_strPath;
-    std::string m_strTemp;
-    ZqFile m_objFile;
-    bool m_bCommitted = false;
-};
-
-bool commitReported(const luxtune::report::Site& p_site, AtomicFileWriter& p_objWriter) {
-    if (p_objWriter.commit()) return true;
-    assertFailed(SNS_AT(p_site), "file.sync()");
-    return false;
+    int nSize = file.write(p_pData, p_nLen);
+    if (p_fnWhole(nSize) && !file.commit()) assertFailed(SNS_AT(p_site), "file.sync()");
+    return nSize;
 }
 
 }  // namespace
-
-std::string luxtune::tempFileOf(const char* p_szPath) {
-    return std::string(p_szPath) + ".tmp";
-}
-
-void luxtune::removeLeftoverTemp(const char* p_szPath) {
-    ZqFile::remove(tempFileOf(p_szPath));
-}
 
 void setshowBeawayFalg(bool p_bShow) {
     g_bShoWBeawayFalg.store(p_bShow);
@@ -108,20 +70,14 @@ int loadFromFile(const char* file_name, char* data, INT64 file_len) {
 }
 
 int saveToFile(char* file_name, char* data, INT64 file_len) {
-    AtomicFileWriter file(file_name);
-    if (!file.open()) {
-        assertFailed(SNS_HERE, "file.open(file_name, ZqFile::modeWrite | ZqFile::modeTruncate)",
-                     "file_name(%s)\n", file_name);
-    }
+    const Site site = SNS_SITE;
     u32 nLen = file_len < 0 ? 0 : static_cast<u32>(file_len);
-    int nSize = file.write(data, nLen);
-    if (nSize != file_len) {
-        assertFailed(SNS_HERE, "file_len == (nSize=file.write(data, file_len))", "file_len(%d)\n",
-                     static_cast<int>(file_len));
-        return nSize;
-    }
-    commitReported(SNS_SITE, file);
-    return nSize;
+    return writeAndCommit(site, file_name, data, nLen, [&](int nSize) {
+        if (nSize == file_len) return true;
+        assertFailed(SNS_AT(site), "file_len == (nSize=file.write(data, file_len))",
+                     "file_len(%d)\n", static_cast<int>(file_len));
+        return false;
+    });
 }
 
 int keyValFromFile(char* file_name, KeyVal* p_pKeyVal, u32 p_nKeyValNum) {
@@ -146,20 +102,15 @@ int keyValFromFile(char* file_name, KeyVal* p_pKeyVal, u32 p_nKeyValNum) {
 }
 
 int keyValToFile(char* file_name, KeyVal* p_pKeyVal, u32 p_nKeyValSum) {
-    AtomicFileWriter file(file_name);
-    if (!file.open()) {
-        assertFailed(SNS_HERE, "file.open(file_name, ZqFile::modeWrite | ZqFile::modeTruncate)",
-                     "file_name(%s)\n", file_name);
-    }
+    const Site site = SNS_SITE;
     u32 nBytes = static_cast<u32>(sizeof(KeyVal) * p_nKeyValSum);
-    int nSize = file.write(p_pKeyVal, nBytes);
-    if (nSize < 0 || static_cast<u32>(nSize) != nBytes) {
-        assertFailed(SNS_HERE, "nSize == sizeof(KeyVal)*p_nKeyValSum",
+    writeAndCommit(site, file_name, p_pKeyVal, nBytes, [&](int nSize) {
+        if (nSize >= 0 && static_cast<u32>(nSize) == nBytes) return true;
+        assertFailed(SNS_AT(site), "nSize == sizeof(KeyVal)*p_nKeyValSum",
                      "nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", nSize,
                      static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValSum));
-        return SNS_SUCCESS;
-    }
-    commitReported(SNS_SITE, file);
+        return false;
+    });
     return SNS_SUCCESS;
 }
 
