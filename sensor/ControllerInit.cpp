@@ -40,10 +40,6 @@ bool detailHasLens(const std::string& p_strDetail) {
     return atoi(p_strDetail.c_str() + nEq + 1) != 0;
 }
 
-KeyVal* allocRecords(size_t p_nCount) {
-    return static_cast<KeyVal*>(calloc(p_nCount == 0 ? 1 : p_nCount, sizeof(KeyVal)));
-}
-
 }  // namespace
 
 bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
@@ -69,9 +65,6 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
                          m_nVersion);
         }
         buildKeyCmdMap(site);
-        m_pstKeyValTmp = allocRecords(m_nKeyValSum);
-        if (!m_pstKeyValTmp)
-            assertFailed(SNS_HERE, "NULL != m_pstKeyValTmp", "m_nKeyValSum(%d)\n", m_nKeyValSum);
         startScheduler(site);
         readVideoFacts(objMachineInfo);
     }
@@ -84,38 +77,23 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
 // Factory values from the style, then one slice per scheme plus the factory slice. False (and
 // no arrays) when memory runs out: every later call then finds no arrays and fails cleanly.
 bool ISensorController::buildSchemeArrays(const Site& p_site) {
-    size_t nRoom = static_cast<size_t>(m_nKeyCmdSum);
-    m_pFctKeyVal = allocRecords(nRoom);
-    m_pLprKeyVal = allocRecords(nRoom);
-    if (m_pFctKeyVal && m_pLprKeyVal) {
-        if (getFctData(m_nCameraID, m_stSysConf.szUIStyle, m_pFctKeyVal, &m_nKeyValSum,
-                       m_bShowWDRFalg.load(), m_bShowLDCFlag.load(),
-                       static_cast<u32>(nRoom)) != SNS_SUCCESS) {
-            assertFailed(
-                SNS_AT(p_site),
-                "SNS_SUCCESS == getFctData(m_nCameraID,m_stSysConf.szUIStyle, m_pFctKeyVal, "
-                "&m_nKeyValSum,m_bShowWDRFalg,m_bShowLDCFlag)",
-                "m_nKeyValSum(%d)\n", m_nKeyValSum);
-        }
-        size_t nSlices = static_cast<size_t>(m_stSysConf.nSchemeSum) + 1;
-        KeyVal* pBlock = nSlices * m_nKeyValSum / nSlices == m_nKeyValSum
-                             ? allocRecords(nSlices * m_nKeyValSum)
-                             : nullptr;
-        m_ppUserKeyVal = pBlock ? static_cast<KeyVal**>(calloc(nSlices, sizeof(KeyVal*))) : nullptr;
-        if (m_ppUserKeyVal) {
-            for (size_t s = 0; s < nSlices; ++s)
-                m_ppUserKeyVal[s] = pBlock + s * m_nKeyValSum;
-            KeyVal* pFactory = m_ppUserKeyVal[m_stSysConf.nSchemeSum];
-            memcpy(pFactory, m_pFctKeyVal, m_nKeyValSum * sizeof(KeyVal));
-            free(m_pFctKeyVal);
-            m_pFctKeyVal = pFactory;
-            m_bArraysLive.store(true);
-            return true;
-        }
-        free(pBlock);
+    // The factory array has room for one record per table row, as many as a style may give.
+    std::vector<KeyVal> vecFactory(static_cast<size_t>(m_nKeyCmdSum));
+    u32 nKeyValSum = 0;
+    if (getFctData(m_nCameraID, m_stSysConf.szUIStyle, vecFactory.data(), &nKeyValSum,
+                   m_bShowWDRFalg.load(), m_bShowLDCFlag.load(),
+                   static_cast<u32>(vecFactory.size())) != SNS_SUCCESS) {
+        assertFailed(SNS_AT(p_site),
+                     "SNS_SUCCESS == getFctData(m_nCameraID,m_stSysConf.szUIStyle, m_pFctKeyVal, "
+                     "&m_nKeyValSum,m_bShowWDRFalg,m_bShowLDCFlag)",
+                     "m_nKeyValSum(%d)\n", nKeyValSum);
+    }
+    if (allocSchemeArrays(m_stSysConf.nSchemeSum, nKeyValSum)) {
+        memcpy(m_pFctKeyVal, vecFactory.data(), nKeyValSum * sizeof(KeyVal));
+        return true;
     }
     assertFailed(SNS_AT(p_site), "NULL != m_ppUserKeyVal", "nSchemeSum(%d) m_nKeyValSum(%d)\n",
-                 static_cast<int>(m_stSysConf.nSchemeSum), static_cast<int>(m_nKeyValSum));
+                 static_cast<int>(m_stSysConf.nSchemeSum), static_cast<int>(nKeyValSum));
     releaseArrays();
     m_nKeyValSum = 0;
     return false;

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "internal/ControllerUnit.h"
 #include "internal/DeviceTypes.h"
@@ -33,30 +32,6 @@ ISensorController::~ISensorController() {
     }
     releaseArrays();
     uinitSysConf(&m_stSysConf);
-}
-
-// Frees the arrays and the table; uinit does this, the destructor catches a host that forgot.
-void ISensorController::releaseArrays() {
-    free(m_pKeyCmdMap);
-    m_pKeyCmdMap = nullptr;
-    releaseSchemeArrays();
-}
-
-void ISensorController::releaseSchemeArrays() {
-    // Lock-free users of the arrays finish before the memory goes.
-    m_bArraysLive.store(false);
-    while (m_nArrayUsers.load() != 0)
-        std::this_thread::yield();
-    // Until the scheme block exists the factory values have an array of their own.
-    if (!m_ppUserKeyVal) free(m_pFctKeyVal);
-    free(m_pstKeyValTmp);
-    if (m_ppUserKeyVal) free(m_ppUserKeyVal[0]);
-    free(m_ppUserKeyVal);
-    free(m_pLprKeyVal);
-    m_pstKeyValTmp = nullptr;
-    m_ppUserKeyVal = nullptr;
-    m_pLprKeyVal = nullptr;
-    m_pFctKeyVal = nullptr;
 }
 
 void ISensorController::setChannelID(int p_nChannel) {

@@ -15,8 +15,8 @@
 #include "ZqFramework.h"
 #include "sensor.h"
 
-struct ISensorControllerTestAccess;
 namespace luxtune {
+class ControllerInternals;
 namespace report {
 struct Site;
 }
@@ -199,14 +199,14 @@ class LUXTUNE_API ISensorController {
     static std::atomic<s32> m_nChanneldDosomething;
 
   private:
-    friend struct ISensorControllerTestAccess;
+    friend class luxtune::ControllerInternals;  // the library's own inspection interface
     using Site = luxtune::report::Site;
     class ArrayUse;
 
-    // Exported only for the tests' friend access; hosts cannot reach them.
-    void buildKeyCmdMap(const Site& p_site);
-    void releaseArrays();
-    void releaseSchemeArrays();
+    LUXTUNE_LOCAL void buildKeyCmdMap(const Site& p_site);
+    LUXTUNE_LOCAL bool allocSchemeArrays(u32 p_nSchemeSum, u32 p_nKeyValSum);
+    LUXTUNE_LOCAL void releaseArrays();
+    LUXTUNE_LOCAL void releaseSchemeArrays();
 
     // Internal steps: kept out of the library's exported names.
     LUXTUNE_LOCAL static int fillKeyCmdMap(keycmd* p_pMap);

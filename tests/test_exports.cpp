@@ -146,8 +146,6 @@ const char* const kMembers[] = {"ISensorController",
                                 "getSensorZoomFocusParam",
                                 "setSensorZoomFocusParam"};
 const char* const kStatics[] = {"m_nPassKeycmd", "m_nChanneldDosomething"};
-// Private members the tests' friend access calls; hosts cannot.
-const char* const kForTests[] = {"buildKeyCmdMap", "releaseArrays", "releaseSchemeArrays"};
 const char* const kFunctions[] = {
     "updateDebugLevel",  "initSysConf",      "uinitSysConf",        "getFileLen",
     "loadFromFile",      "saveToFile",       "keyValFromFile",      "keyValToFile",
@@ -191,8 +189,6 @@ TEST(ExportsTest, EveryHostNameIsExportedAndNothingElse) {
     for (const char* sz : kMembers)
         setAllowed.insert(std::string("ISensorController::") + sz);
     for (const char* sz : kStatics)
-        setAllowed.insert(std::string("ISensorController::") + sz);
-    for (const char* sz : kForTests)
         setAllowed.insert(std::string("ISensorController::") + sz);
     for (const char* sz : kFunctions)
         setAllowed.insert(sz);
