@@ -12,8 +12,6 @@
 namespace luxtune {
 namespace {
 
-constexpr size_t npos = std::string::npos;
-
 bool isSpace(char p_c) {
     return isspace(static_cast<unsigned char>(p_c)) != 0;
 }
@@ -35,71 +33,55 @@ bool startsWith(const char* p_sz, const char* p_szPrefix, bool p_bIgnoreCase = f
                          : strncmp(p_sz, p_szPrefix, n) == 0;
 }
 
-// Well-formed UTF-8 only: TinyXML copies a multi-byte character by the length its first byte
-// announces, so a stray lead byte would swallow the "<", quote or terminator after it.
-bool validUtf8(const char* p_szText, size_t p_nLen) {
-    for (size_t i = 0; i < p_nLen;) {
-        unsigned char c = static_cast<unsigned char>(p_szText[i]);
-        size_t nMore = c < 0x80                 ? 0
-                       : c >= 0xC2 && c <= 0xDF ? 1
-                       : c >= 0xE0 && c <= 0xEF ? 2
-                       : c >= 0xF0 && c <= 0xF4 ? 3
-                                                : npos;
-        if (nMore == npos || i + nMore >= p_nLen) return false;
-        for (size_t k = 1; k <= nMore; ++k) {
-            if ((static_cast<unsigned char>(p_szText[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += nMore + 1;
-    }
-    return true;
+// "&#" followed by digits (hexadecimal ones after an "x") and a ";".
+bool plainCharRef(const char* p_sz) {
+    const char* q = p_sz + 2;
+    bool bHex = *q == 'x';
+    if (bHex) ++q;
+    const char* szDigits = q;
+    while (bHex ? isxdigit(static_cast<unsigned char>(*q))
+                : isdigit(static_cast<unsigned char>(*q)))
+        ++q;
+    return q != szDigits && *q == ';';
 }
 
-// Every "&#" starts a plain numeric reference: TinyXML reads one up to the next ";" and checks
-// only the digits it walks back over, so a loose one would swallow the markup before that ";".
-bool plainCharRefs(const char* p_szText, size_t p_nLen) {
-    for (const char* p = static_cast<const char*>(memmem(p_szText, p_nLen, "&#", 2)); p;
-         p = static_cast<const char*>(memmem(p + 2, p_nLen - (p + 2 - p_szText), "&#", 2))) {
-        const char* q = p + 2;
-        bool bHex = *q == 'x';
-        if (bHex) ++q;
-        const char* szDigits = q;
-        while (bHex ? isxdigit(static_cast<unsigned char>(*q))
-                    : isdigit(static_cast<unsigned char>(*q)))
-            ++q;
-        if (q == szDigits || *q != ';') return false;
-    }
-    return true;
-}
-
-// Follows the markup as TinyXML's parser reads it, counting the nesting and the elements without
-// building anything. Whatever it cannot follow with certainty it refuses; a document TinyXML
-// would stop reading early is passed on for TinyXML to report.
+// Follows the markup as TinyXML's parser reads it, counting the nesting, the elements and each
+// element's attributes without building anything. Where TinyXML stops reading (an error, or
+// anything but markup between the top-level nodes) the scan stops too and leaves the verdict to
+// TinyXML; inside an element every stop is an error, and the scan may read on past a wrong end
+// tag or a repeated attribute.
 class MarkupScan {
   public:
-    MarkupScan(const char* p_szText, size_t p_nLen) : m_sz(p_szText), m_nLen(p_nLen) {}
+    MarkupScan(const char* p_szText, size_t p_nLen, TiXmlEncoding p_eEncoding)
+        : m_sz(p_szText), m_nLen(p_nLen), m_eEncoding(p_eEncoding) {
+        // With the encoding left open, TinyXML takes a leading byte-order mark as UTF-8.
+        if (m_eEncoding == TIXML_ENCODING_UNKNOWN && startsWith(m_sz, "\xEF\xBB\xBF"))
+            m_eEncoding = TIXML_ENCODING_UTF8;
+    }
 
     bool withinLimits() {
-        for (size_t i = 0; i < m_nLen;) {
-            if (m_sz[i] != '<') {
-                ++i;
-                continue;
-            }
-            i = markupEnd(i);
+        for (size_t i = skipSpace(0); i < m_nLen; i = skipSpace(i)) {
+            i = nodeEnd(i);
             if (i == kRefuse) return false;
-            if (i == npos) return true;
+            if (i == kStop) return true;
         }
         return true;
     }
 
   private:
-    static constexpr size_t kRefuse = npos - 1;
+    // In place of a position: TinyXML stops reading here; the document is refused.
+    static constexpr size_t kStop = std::string::npos;
+    static constexpr size_t kRefuse = kStop - 1;
+    static bool ended(size_t i) { return i >= kRefuse; }
+
+    bool utf8() const { return m_eEncoding == TIXML_ENCODING_UTF8; }
 
     // TinyXML's white space, which in UTF-8 takes in the byte-order marks.
     size_t skipSpace(size_t i) const {
         while (i < m_nLen) {
             const char* p = m_sz + i;
-            if (startsWith(p, "\xEF\xBB\xBF") || startsWith(p, "\xEF\xBF\xBE") ||
-                startsWith(p, "\xEF\xBF\xBF")) {
+            if (utf8() && (startsWith(p, "\xEF\xBB\xBF") || startsWith(p, "\xEF\xBF\xBE") ||
+                           startsWith(p, "\xEF\xBF\xBF"))) {
                 i += 3;
             } else if (isSpace(*p)) {
                 ++i;
@@ -109,117 +91,153 @@ class MarkupScan {
         }
         return i;
     }
-    // Past p_szEnd searched from i; npos when it never comes.
+    // The bytes TinyXML copies as one character of text from i: in UTF-8 as many as the first
+    // one announces, whatever they are, a "<", a quote or the terminator.
+    size_t charLength(size_t i) const {
+        unsigned char c = static_cast<unsigned char>(m_sz[i]);
+        if (!utf8() || c < 0xC2 || c > 0xF4) return 1;
+        return c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
+    // Text from i up to p_cEnd, read character by character as TinyXML does (condensed white
+    // space byte by byte in an element's text): the position of p_cEnd. A character running
+    // past the end of the text would have TinyXML read on beyond it.
+    size_t text(size_t i, char p_cEnd, bool p_bElementText) const {
+        bool bSpaceByByte = p_bElementText && TiXmlBase::IsWhiteSpaceCondensed();
+        while (i < m_nLen && m_sz[i] != p_cEnd) {
+            // TinyXML reads a reference up to the next ";" wherever that is and checks only what
+            // it walks back over from there, so a loose one swallows any markup before that ";"
+            // and can hide nesting. Only plain ones are let through.
+            if (m_sz[i] == '&' && m_sz[i + 1] == '#' && m_sz[i + 2] && !plainCharRef(m_sz + i))
+                return kRefuse;
+            size_t n = bSpaceByByte && isSpace(m_sz[i]) ? 1 : charLength(i);
+            if (n > m_nLen - i) return kRefuse;
+            i += n;
+        }
+        return i < m_nLen ? i : kStop;
+    }
+    // Past p_szEnd searched from i.
     size_t past(size_t i, const char* p_szEnd) const {
-        if (i > m_nLen) return npos;
+        if (i > m_nLen) return kStop;
         const char* p =
             static_cast<const char*>(memmem(m_sz + i, m_nLen - i, p_szEnd, strlen(p_szEnd)));
-        return p ? static_cast<size_t>(p - m_sz) + strlen(p_szEnd) : npos;
+        return p ? static_cast<size_t>(p - m_sz) + strlen(p_szEnd) : kStop;
     }
     size_t name(size_t i) const {
-        if (i >= m_nLen || !isNameStart(m_sz[i])) return npos;
+        if (i >= m_nLen || !isNameStart(m_sz[i])) return kStop;
         while (i < m_nLen && isNameChar(m_sz[i]))
             ++i;
         return i;
     }
     // An attribute as TinyXML reads one: name, "=", then a quoted value or a bare one that may
-    // hold no quote. Past it, or npos where TinyXML would report an error.
+    // hold no quote.
     size_t attribute(size_t i) const {
         i = name(i);
-        if (i == npos) return npos;
+        if (ended(i)) return i;
         i = skipSpace(i);
-        if (i >= m_nLen || m_sz[i] != '=') return npos;
+        if (i >= m_nLen || m_sz[i] != '=') return kStop;
         i = skipSpace(i + 1);
-        if (i >= m_nLen) return npos;
-        if (m_sz[i] == '"' || m_sz[i] == '\'') {
-            const char* p = static_cast<const char*>(memchr(m_sz + i + 1, m_sz[i], m_nLen - i - 1));
-            return p ? static_cast<size_t>(p - m_sz) + 1 : npos;
+        if (i >= m_nLen) return kStop;
+        char cQuote = m_sz[i];
+        if (cQuote == '"' || cQuote == '\'') {
+            i = text(i + 1, cQuote, false);
+            return ended(i) ? i : i + 1;
         }
         while (i < m_nLen && !isSpace(m_sz[i]) && m_sz[i] != '/' && m_sz[i] != '>') {
-            if (m_sz[i] == '"' || m_sz[i] == '\'') return npos;
+            if (m_sz[i] == '"' || m_sz[i] == '\'') return kStop;
             ++i;
         }
         return i;
     }
-    // "<?xml": TinyXML reads quoted values only for version, encoding and standalone and steps
-    // over anything else up to a space or ">".
+    // "<?xml": TinyXML reads version, encoding and standalone as attributes and steps over
+    // anything else up to a space or ">".
     size_t declarationEnd(size_t i) const {
-        i += 5;
-        while (i < m_nLen) {
+        for (i += 5; i < m_nLen;) {
             if (m_sz[i] == '>') return i + 1;
             i = skipSpace(i);
             const char* p = m_sz + i;
             if (startsWith(p, "version", true) || startsWith(p, "encoding", true) ||
                 startsWith(p, "standalone", true)) {
                 i = attribute(i);
-                if (i == npos) return kRefuse;
+                if (ended(i)) return i;
             } else {
                 while (i < m_nLen && m_sz[i] != '>' && !isSpace(m_sz[i]))
                     ++i;
             }
         }
-        return kRefuse;
+        return kStop;
     }
-    // A start tag: its name, then attributes up to ">" or "/>".
+    // A top-level declaration settles an encoding left open, as TinyXML's document parse does.
+    size_t declaration(size_t i) {
+        size_t nEnd = declarationEnd(i);
+        if (ended(nEnd) || m_nDepth > 0 || m_eEncoding != TIXML_ENCODING_UNKNOWN) return nEnd;
+        TiXmlDeclaration objDeclaration;
+        objDeclaration.Parse(m_sz + i, nullptr, TIXML_ENCODING_UNKNOWN);
+        const char* szEncoding = objDeclaration.Encoding();
+        m_eEncoding = !*szEncoding || startsWith(szEncoding, "UTF-8", true) ||
+                              startsWith(szEncoding, "UTF8", true)
+                          ? TIXML_ENCODING_UTF8
+                          : TIXML_ENCODING_LEGACY;
+        return nEnd;
+    }
+    // A start tag: white space (byte-order marks too) may come before its name, then
+    // attributes up to ">" or "/>".
     size_t startTagEnd(size_t i, bool& p_bEmpty) const {
-        i = name(i + 1);
-        for (size_t nAttributes = 0;; ++nAttributes) {
-            if (i == npos || nAttributes > kXmlMaxAttributes) return kRefuse;
+        i = name(skipSpace(i + 1));
+        for (size_t nAttributes = 0; !ended(i); ++nAttributes) {
+            if (nAttributes > kXmlMaxAttributes) return kRefuse;
             i = skipSpace(i);
-            if (i >= m_nLen) return kRefuse;
+            if (i >= m_nLen) return kStop;
             if (m_sz[i] == '>') return i + 1;
             if (m_sz[i] == '/') {
                 p_bEmpty = true;
-                return i + 1 < m_nLen && m_sz[i + 1] == '>' ? i + 2 : kRefuse;
+                return i + 1 < m_nLen && m_sz[i + 1] == '>' ? i + 2 : kStop;
             }
             i = attribute(i);
         }
+        return i;
     }
-    // Past the construct that starts at the "<" at i; kRefuse when it breaks a limit or cannot
-    // be followed, npos when TinyXML would stop reading there.
+    size_t element(size_t i) {
+        if (++m_nElements > kXmlMaxElements) return kRefuse;
+        bool bEmpty = false;
+        i = startTagEnd(i, bEmpty);
+        if (!ended(i) && !bEmpty && ++m_nDepth > kXmlMaxDepth) return kRefuse;
+        return i;
+    }
+    // Past the construct that starts at the "<" at i.
     size_t markupEnd(size_t i) {
         const char* p = m_sz + i;
-        if (startsWith(p, "<?xml", true)) return declarationEnd(i);
+        if (startsWith(p, "<?xml", true)) return declaration(i);
         if (startsWith(p, "<!--")) return past(i + 4, "-->");
         if (startsWith(p, "<![CDATA[")) return past(i + 9, "]]>");
-        if (p[1] != '!' && isNameStart(p[1])) {
-            bool bEmpty = false;
-            size_t nEnd = startTagEnd(i, bEmpty);
-            if (nEnd == kRefuse) return kRefuse;
-            if (!bEmpty && ++m_nDepth > kXmlMaxDepth) return kRefuse;
-            if (++m_nElements > kXmlMaxElements) return kRefuse;
-            return nEnd;
-        }
-        // End tags, and every other construct up to its first ">". At the top level TinyXML
-        // keeps an end tag as an unknown node, so it closes nothing there.
-        if (p[1] == '/' && m_nDepth > 0) --m_nDepth;
-        const char* szClose = static_cast<const char*>(memchr(p, '>', m_nLen - i));
-        return szClose ? static_cast<size_t>(szClose - m_sz) + 1 : npos;
+        if (isNameStart(p[1])) return element(i);
+        // Every other construct, a top-level end tag among them, ends at its first ">".
+        return past(i + 1, ">");
+    }
+    // Past the node at i, which the document (depth 0) or an element's content holds.
+    size_t nodeEnd(size_t i) {
+        // Outside the elements TinyXML stops at anything but markup.
+        if (m_sz[i] != '<') return m_nDepth == 0 ? kStop : text(i, '<', true);
+        if (m_nDepth == 0 || m_sz[i + 1] != '/') return markupEnd(i);
+        // TinyXML ends the element there, or reports an error.
+        --m_nDepth;
+        return past(i, ">");
     }
 
     const char* m_sz;
     size_t m_nLen;
+    TiXmlEncoding m_eEncoding;
     int m_nDepth = 0;
     size_t m_nElements = 0;
 };
 
-// Checks nesting depth and element count without parsing.
-bool withinLimits(const char* p_szText, size_t p_nLen) {
-    return validUtf8(p_szText, p_nLen) && plainCharRefs(p_szText, p_nLen) &&
-           MarkupScan(p_szText, p_nLen).withinLimits();
-}
-
 }  // namespace
 
-bool xmlLoadMem(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding,
-                size_t p_nLen) {
+bool xmlLoadMem(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding) {
     p_objDoc.Clear();
     if (!p_szText) return false;
-    size_t nTextLen = strnlen(p_szText, kXmlMaxBytes + 1);
-    if (nTextLen > kXmlMaxBytes) return false;
-    if (p_nLen != static_cast<size_t>(-1) && p_nLen != nTextLen)
-        return false;  // a zero byte inside
-    if (!withinLimits(p_szText, nTextLen)) return false;
+    size_t nLen = strnlen(p_szText, kXmlMaxBytes + 1);
+    if (nLen > kXmlMaxBytes || !MarkupScan(p_szText, nLen, p_eEncoding).withinLimits())
+        return false;
     p_objDoc.Parse(p_szText, nullptr, p_eEncoding);
     if (p_objDoc.Error()) {
         p_objDoc.Clear();
@@ -236,7 +254,7 @@ bool xmlLoadFile(TiXmlDocument& p_objDoc, const char* p_szDevicePath, TiXmlEncod
     if (nLen <= 0 || static_cast<size_t>(nLen) > kXmlMaxBytes) return false;
     std::vector<char> vecText(static_cast<size_t>(nLen) + 1, '\0');
     if (objFile.read(vecText.data(), static_cast<u32>(nLen)) != nLen) return false;
-    return xmlLoadMem(p_objDoc, vecText.data(), p_eEncoding, static_cast<size_t>(nLen));
+    return xmlLoadMem(p_objDoc, vecText.data(), p_eEncoding);
 }
 
 std::string getXmlString(const TiXmlDocument& p_objDoc) {

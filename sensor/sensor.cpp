@@ -62,14 +62,14 @@ const char* styleSuffix(int p_nChannelID, s32 p_nDeviceType) {
     return "_dome";
 }
 
-// Reads a whole document into a zeroed buffer of its length + 1. An oversized file, or one with
-// a zero byte inside, comes back as the empty text, which the parser then refuses.
+// Reads a whole document into a zeroed buffer of its length + 1; the document is the text up to
+// its first zero byte, so zero padding after it (as flash images carry) is ignored. An oversized
+// file comes back as the empty text, which the parser then refuses.
 char* loadDocument(const std::string& p_strPath, bool& p_bRead) {
     INT64 nLen = getFileLen(p_strPath.c_str());
     if (nLen < 0 || static_cast<size_t>(nLen) > luxtune::kXmlMaxBytes) nLen = 0;
     char* szText = static_cast<char*>(calloc(static_cast<size_t>(nLen) + 1, 1));
     p_bRead = szText && loadFromFile(p_strPath.c_str(), szText, nLen) > 0;
-    if (szText && p_bRead && strlen(szText) != static_cast<size_t>(nLen)) szText[0] = '\0';
     return szText;
 }
 

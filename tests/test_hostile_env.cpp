@@ -2,6 +2,7 @@
 // disk and a full one. Each is reported and the controller keeps serving what it can.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -77,6 +78,68 @@ TEST_F(HostileEnvTest, DamagedConfigurationFilesAreReportedAndPassedOver) {
         }
         zqsim::setUnreadable("");
         root().write(c.szPath, strSaved);
+    }
+}
+
+// The text with p_strFrom replaced by p_strTo, which must be there.
+std::string edited(const std::string& p_strText, const std::string& p_strFrom,
+                   const std::string& p_strTo) {
+    size_t nAt = p_strText.find(p_strFrom);
+    EXPECT_NE(std::string::npos, nAt) << p_strFrom;
+    if (nAt == std::string::npos) return p_strText;
+    return p_strText.substr(0, nAt) + p_strTo + p_strText.substr(nAt + p_strFrom.size());
+}
+
+TEST_F(HostileEnvTest, PaddedAndLatin1DocumentsAreReadWhole) {
+    // Flash images carry zero padding after a document; older tools wrote labels in Latin-1.
+    const std::string strPadding(4096, '\0');
+    const std::string strStyle = edited(root().read(kStyle), "value=\"5\" name=\"KEY_DELAY\"",
+                                        "value=\"7\" name=\"KEY_DELAY\"");
+    const std::string strLatin1 = "D\xE9lai de bascule";
+    const std::string strDiversity = root().read(kDiversity);
+    const std::string strLatin1Div = "Lumi\xE8re blanche";
+    const struct {
+        const char* szPath;
+        std::string strContent;
+        std::string strInStyle;  // in the merged style
+        int nDelay;
+    } cases[] = {
+        {kStyle, strStyle + strPadding, "name=\"KEY_DELAY\"", 7},
+        {kStyle, edited(strStyle, "label=\"Switch delay\"", "label=\"" + strLatin1 + "\""),
+         strLatin1, 7},
+        // The bullet's board selects the block that adds the white-light tab.
+        {kDiversity, strDiversity + strPadding, "name=\"KEY_WHITE_SWITCH\"", 5},
+        {kDiversity,
+         edited(strDiversity, "label=\"White light\">", "label=\"" + strLatin1Div + "\">"),
+         strLatin1Div, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.szPath) + " " + c.strInStyle);
+        std::string strSaved = root().read(c.szPath);
+        root().write(c.szPath, c.strContent);
+        m_vecControllers.push_back(std::make_unique<ISensorController>());
+        ISensorController& objCtl = *m_vecControllers.back();
+        objCtl.setChannelID(1);
+        objCtl.setVideoStreamModule(&m_objVideo);
+        ModuleConfigure objModule = moduleFor(1);
+        std::string strStyle;
+        int nValue = 0;
+        std::string strOut = quiet([&] {
+            EXPECT_TRUE(objCtl.init(objModule));
+            strStyle = objCtl.getUIStyleFile();
+            EXPECT_TRUE(objCtl.getParameter(KEY_DELAY, nValue));
+            objCtl.uinit();
+        });
+        EXPECT_EQ(std::string::npos, strOut.find("LoadMem(")) << strOut.substr(0, 2000);
+        EXPECT_NE(std::string::npos, strStyle.find(c.strInStyle));
+        EXPECT_EQ(c.nDelay, nValue);
+        std::vector<KeyVal> vecScheme = stored(schemeFile(1, 0));
+        EXPECT_TRUE(std::any_of(vecScheme.begin(), vecScheme.end(), [&](const KeyVal& r) {
+            return r.key == KEY_DELAY && static_cast<int>(r.value) == c.nDelay;
+        }));
+        root().write(c.szPath, strSaved);
+        for (u32 nScheme = 0; nScheme < 8; ++nScheme)
+            root().remove(schemeFile(1, nScheme));
     }
 }
 

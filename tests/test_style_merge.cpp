@@ -255,7 +255,6 @@ TEST_F(StyleMergeTest, HostileDocumentsAreRefusedAsMalformed) {
     std::string strDeep;
     for (int i = 0; i < 100000; ++i)
         strDeep += "<a>";
-    std::string strZero = std::string(kStyle) + std::string(1, '\0') + "<x/>";
     std::string strHuge = "<S>" + std::string(2 * 1024 * 1024, ' ') + "</S>";
     for (const std::string& strStyle : {strDeep, strHuge}) {
         std::string strMerged =
@@ -265,8 +264,6 @@ TEST_F(StyleMergeTest, HostileDocumentsAreRefusedAsMalformed) {
         EXPECT_EQ(0u, tabKeys(strMerged).size());
     }
     TiXmlDocument doc;
-    EXPECT_FALSE(luxtune::xmlLoadMem(doc, strZero.c_str(), TIXML_ENCODING_UTF8, strZero.size()));
-    EXPECT_TRUE(luxtune::xmlLoadMem(doc, kStyle, TIXML_ENCODING_UTF8, strlen(kStyle)));
     std::string strNested64 = std::string(64 * 3, ' ');
     strNested64.clear();
     for (int i = 0; i < 64; ++i)
@@ -276,6 +273,15 @@ TEST_F(StyleMergeTest, HostileDocumentsAreRefusedAsMalformed) {
     EXPECT_TRUE(luxtune::xmlLoadMem(doc, strNested64.c_str(), TIXML_ENCODING_UTF8));
     EXPECT_FALSE(
         luxtune::xmlLoadMem(doc, ("<b>" + strNested64 + "</b>").c_str(), TIXML_ENCODING_UTF8));
+}
+
+TEST_F(StyleMergeTest, DocumentEndsAtItsFirstZeroByte) {
+    // Flash images carry padding after a document; nothing after the zero byte is read.
+    root().write("/tmp/padded.xml", std::string(kStyle) + std::string(1, '\0') + "<x/>");
+    TiXmlDocument doc;
+    ASSERT_TRUE(luxtune::xmlLoadFile(doc, "/tmp/padded.xml", TIXML_ENCODING_UTF8));
+    EXPECT_EQ(" 1=1 2=2 3=3", flatten(doc.RootElement()));
+    EXPECT_EQ(nullptr, doc.RootElement()->NextSiblingElement());
 }
 
 TEST_F(StyleMergeTest, ElementsWithTooManyAttributesAreRefused) {
@@ -310,17 +316,20 @@ TEST_F(StyleMergeTest, ElementsWithTooManyAttributesAreRefused) {
     EXPECT_STREQ("255", doc.RootElement()->Attribute("a255"));
 }
 
+std::string repeat(const std::string& p_str, int p_nTimes) {
+    std::string str;
+    for (int i = 0; i < p_nTimes; ++i)
+        str += p_str;
+    return str;
+}
+
 TEST_F(StyleMergeTest, NestingHiddenFromTheLimitsIsRefused) {
     // Each document nests 65 deep the way TinyXML reads it, with the nesting hidden from a plain
     // scan: an unknown node or a stray declaration ends at its first ">" whatever its quotes, a
     // top-level end tag closes nothing, a comment's end is looked for after its start, a lead
-    // byte swallows the "</" after it, a loose "&#" reference runs on to the next ";".
-    auto repeat = [](const std::string& p_str, int p_nTimes) {
-        std::string str;
-        for (int i = 0; i < p_nTimes; ++i)
-            str += p_str;
-        return str;
-    };
+    // byte swallows the "</" after it in text, or the quote and "/" after it in a value, or a
+    // declaration's end, byte-order marks are white space, a loose "&#" reference runs on to the
+    // next ";".
     const std::string strNest = repeat("<a>", 65) + repeat("</a>", 65);
     const std::string cases[] = {"<!x '>" + strNest + "'>",
                                  "<?xml x='>" + strNest + "'?>",
@@ -328,6 +337,10 @@ TEST_F(StyleMergeTest, NestingHiddenFromTheLimitsIsRefused) {
                                  "</x></x>" + strNest,
                                  "<!--><b x='-->" + strNest + "'>",
                                  repeat("<a>\xE0</a>", 65) + repeat("</a>", 65),
+                                 repeat("<a x='\xE0'/>'>", 65) + repeat("</a>", 65),
+                                 "<?xml version='\xE0'?>'?>" + strNest,
+                                 "\xEF\xBB\xBF" + strNest,
+                                 "<x/>\xEF\xBF\xBE" + strNest,
                                  repeat("<a>&#x</a>x;", 65) + repeat("</a>", 65)};
     for (const std::string& strDoc : cases) {
         TiXmlDocument doc;
@@ -341,16 +354,77 @@ TEST_F(StyleMergeTest, NestingHiddenFromTheLimitsIsRefused) {
     ASSERT_TRUE(luxtune::xmlLoadMem(doc, szPlain, TIXML_ENCODING_UTF8));
     EXPECT_STREQ("x>y", doc.RootElement()->Attribute("a"));
     EXPECT_STREQ("\xC3\xA9", doc.RootElement()->Attribute("b"));
+    // One level less is within the limit.
+    ASSERT_TRUE(luxtune::xmlLoadMem(
+        doc, (repeat("<a x='\xE0'/>'>", 64) + repeat("</a>", 64)).c_str(), TIXML_ENCODING_UTF8));
+    EXPECT_STREQ("\xE0'/>", doc.RootElement()->Attribute("x"));
 }
 
-TEST_F(StyleMergeTest, TextThatIsNotUtf8IsRefused) {
-    // TinyXML takes a lead byte's whole announced length: at the end of the text it read past
-    // the terminator.
-    for (const std::string& strDoc : {std::string("<S>x\xD3"), std::string("<S a='\xE0'/>"),
-                                      std::string("<S>\x80</S>"), std::string("<S>\xC0\x80</S>")}) {
+TEST_F(StyleMergeTest, LeadBytesCountWhereTinyXmlReadsUtf8) {
+    // 65 elements each closed at once when read byte by byte; read as UTF-8 the lead byte takes
+    // every "</" into the text and they nest 65 deep.
+    const std::string strDoc = repeat("<a>\xE0</a>", 65) + repeat("</a>", 65);
+    const struct {
+        const char* szBefore;
+        TiXmlEncoding eEncoding;
+        bool bAccepted;
+    } cases[] = {
+        {"", TIXML_ENCODING_UTF8, false},
+        {"", TIXML_ENCODING_LEGACY, true},
+        {"", TIXML_ENCODING_UNKNOWN, true},
+        // An open encoding is settled by a leading byte-order mark or a top-level declaration.
+        {"\xEF\xBB\xBF", TIXML_ENCODING_UNKNOWN, false},
+        {"<?xml version='1.0'?>", TIXML_ENCODING_UNKNOWN, false},
+        {"<?xml version='1.0' encoding='utf8'?>", TIXML_ENCODING_UNKNOWN, false},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?>", TIXML_ENCODING_UNKNOWN, true},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?>", TIXML_ENCODING_UTF8, false},
+    };
+    for (const auto& c : cases) {
         TiXmlDocument doc;
-        EXPECT_FALSE(luxtune::xmlLoadMem(doc, strDoc.c_str(), TIXML_ENCODING_UTF8, strDoc.size()))
-            << strDoc;
+        EXPECT_EQ(c.bAccepted, luxtune::xmlLoadMem(doc, (c.szBefore + strDoc).c_str(), c.eEncoding))
+            << c.szBefore << " " << c.eEncoding;
+    }
+}
+
+TEST_F(StyleMergeTest, CharactersCutOffByTheEndOfTheTextAreRefused) {
+    // TinyXML copies a character of text or of a quoted value by the length its first byte
+    // announces and steps on by that length, zero byte or not. Each text here ends inside such
+    // a character; what follows its zero byte completes the document for a parser that reads on.
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "<S>x\xD3\0</S>"s,                    // text
+        "<S>\xE0<\0</S>"s,                    // text, the "<" taken in
+        "<S>\xEF\xBB\0x</S>"s,                // a byte-order mark cut short
+        "<S a='\xC3\0'/>"s,                   // a quoted value
+        "<?xml version='\xF0\0\0\0'?><S/>"s,  // a declaration's value
+    };
+    for (const std::string& strDoc : cases) {
+        TiXmlDocument doc;
+        EXPECT_FALSE(luxtune::xmlLoadMem(doc, strDoc.c_str(), TIXML_ENCODING_UTF8)) << strDoc;
+    }
+}
+
+TEST_F(StyleMergeTest, BytesThatAreNotUtf8AreReadAsTinyXmlReadsThem) {
+    // A lead byte takes the bytes its length announces with it, a quote or "<" among them; in
+    // the middle of a value or a text that is only a stray letter.
+    const struct {
+        std::string strDoc;
+        const char* szValue;
+        const char* szText;
+    } cases[] = {
+        {"<S a='caf\xE9 noir'>\xE9t\xE9</S>", "caf\xE9 noir", "\xE9t\xE9"},
+        {"<S a='\x80'>\xC0\x80</S>", "\x80", "\xC0\x80"},
+        {"<S a='x'>\xE0</S></S>", "x", "\xE0</S>"},
+        {"<S a='\xE0'/>'>x</S>", "\xE0'/>", "x"},
+        // TinyXML stops at text after the top-level nodes, and reads a comment byte by byte.
+        {"<S a='x'/>y\xD3", "x", nullptr},
+        {"<S a='x'/><!--\xF0", "x", nullptr},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument doc;
+        ASSERT_TRUE(luxtune::xmlLoadMem(doc, c.strDoc.c_str(), TIXML_ENCODING_UTF8)) << c.strDoc;
+        EXPECT_STREQ(c.szValue, doc.RootElement()->Attribute("a"));
+        EXPECT_STREQ(c.szText, doc.RootElement()->GetText());
     }
 }
 

@@ -134,12 +134,11 @@ TEST_F(SysConfTest, EverythingMissingIsReportedAndStillSucceeds) {
     EXPECT_EQ(0u, tabKeys(m_stConf.szUIStyle).size());
 }
 
-TEST_F(SysConfTest, StyleWithAZeroByteInsideIsMalformed) {
+TEST_F(SysConfTest, StyleIsReadUpToItsFirstZeroByte) {
     root().write(std::string(kStyleDir) + "Style.xml",
                  std::string("<S><Tab key=\"a\"/></S>\0<x/>", 27));
-    EXPECT_EQ(Keys{}, configure(1, 1));
-    EXPECT_NE(std::string::npos,
-              m_strOut.find("doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)"));
+    EXPECT_EQ(Keys{"a"}, configure(1, 1));
+    EXPECT_EQ(std::string::npos, m_strOut.find("LoadMem("));
 }
 
 }  // namespace

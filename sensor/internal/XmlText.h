@@ -16,13 +16,13 @@ constexpr size_t kXmlMaxElements = 20000;
 // Attributes of one element: TinyXML checks each against all the earlier ones.
 constexpr size_t kXmlMaxAttributes = 256;
 
-// Parses p_szText (p_nLen bytes when given, so that an embedded zero byte is caught) the way
-// TinyXML's own parser does. False for a malformed, oversized or too deeply nested document, or
-// one with too many elements or an element with too many attributes, which is then left empty.
-// Malformed includes text that is not well-formed UTF-8 and "&#" references that are not plain
-// digits: TinyXML would read past markup in either.
-bool xmlLoadMem(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding,
-                size_t p_nLen = static_cast<size_t>(-1));
+// Parses the text p_szText, up to its first zero byte (padding after a document is ignored),
+// the way TinyXML's own parser does. False for a malformed or oversized document, one nested too
+// deeply, with too many elements or with an element of too many attributes, which is then left
+// empty. Malformed includes a character whose first byte announces more bytes than the text has
+// left (TinyXML would read on past its end) and an "&#" reference in text or a quoted value that
+// is not plain digits (TinyXML would read on through the markup up to the next ";").
+bool xmlLoadMem(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding);
 // Reads a device file and parses it as xmlLoadMem does.
 bool xmlLoadFile(TiXmlDocument& p_objDoc, const char* p_szDevicePath, TiXmlEncoding p_eEncoding);
 // TinyXML's printed form of the document.
