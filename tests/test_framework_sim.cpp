@@ -1,7 +1,9 @@
 // The simulated device framework: what libluxtune relies on from it, the safe pointer's
 // failure texts and the disk's power-cut model.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <climits>
 
 #include <atomic>
 #include <chrono>
@@ -229,6 +231,30 @@ TEST_F(FrameworkTest, MachineInformationAndModuleConfiguration) {
     EXPECT_EQ(4, modules[1].getModuleId());
     std::vector<ModuleConfigure> none;
     EXPECT_FALSE(ModuleConfigureParser::parse("/hd1/none.xml", "", "", none));
+}
+
+// A device type that does not fit an int is no device type at all, never a wrapped one.
+TEST_F(FrameworkTest, MachineInformationNumbersAreRangeChecked) {
+    const struct {
+        const char* szValue;
+        bool bParsed;
+        int nType;
+    } cases[] = {{"4294967297", false, 0},
+                 {"2147483648", false, 0},
+                 {"-2147483649", false, 0},
+                 {"99999999999999999999", false, 0},
+                 {"2147483647", true, 2147483647},
+                 {"-2147483648", true, INT_MIN},
+                 {"14x", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szValue);
+        root().write("/mnt/mtd/code/factory_setting/machineinfo.ini",
+                     std::string("device_type=") + c.szValue + "\n");
+        MachineInfo objInfo;
+        EXPECT_EQ(c.bParsed, SystemInfoParser::parseMachineInfo(
+                                 "/mnt/mtd/code/factory_setting/machineinfo.ini", objInfo));
+        EXPECT_EQ(c.nType, objInfo.getDeviceType());
+    }
 }
 
 TEST_F(FrameworkTest, SplitKeepsPiecesInOrder) {

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -33,11 +35,13 @@ std::string trim(const std::string& p_str) {
     return p_str.substr(nBegin, nEnd - nBegin + 1);
 }
 
+// A decimal int, whole text; false for anything else, a number out of range included.
 bool parseInt(const std::string& p_str, int& p_nValue) {
     if (p_str.empty()) return false;
     char* szEnd = nullptr;
-    long nValue = strtol(p_str.c_str(), &szEnd, 10);
-    if (*szEnd != '\0') return false;
+    errno = 0;
+    long long nValue = strtoll(p_str.c_str(), &szEnd, 10);
+    if (*szEnd != '\0' || errno == ERANGE || nValue < INT_MIN || nValue > INT_MAX) return false;
     p_nValue = static_cast<int>(nValue);
     return true;
 }
