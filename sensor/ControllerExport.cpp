@@ -10,6 +10,7 @@
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
 #include "internal/ControllerUnit.h"
+#include "internal/DevicePaths.h"
 #include "internal/IspQuery.h"
 #include "internal/KeyTraits.h"
 #include "internal/XmlText.h"
@@ -19,10 +20,9 @@ using luxtune::report::assertFailed;
 bool ISensorController::getAllParameters(std::string& p_strParameters) {
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
     std::lock_guard<std::recursive_mutex> objSchemes(m_objSchemeLock);
-    char filename[64];
-    snprintf(filename, sizeof filename, "/tmp/merge_style_ch%d.xml", m_nCameraID);
+    std::string filename = luxtune::paths::mergedStyleFile(m_nCameraID);
     TiXmlDocument objStyleXmlDoc;
-    if (!luxtune::xmlLoadFile(objStyleXmlDoc, filename, TIXML_ENCODING_UTF8)) {
+    if (!luxtune::xmlLoadFile(objStyleXmlDoc, filename.c_str(), TIXML_ENCODING_UTF8)) {
         assertFailed(SNS_HERE, "objStyleXmlDoc.LoadFile(filename, TIXML_ENCODING_UTF8)");
     }
     int nMarker = luxtune::kStyleChoicesFrom;

@@ -10,6 +10,7 @@
 #include "SensorFile.h"
 #include "internal/AtomicFile.h"
 #include "internal/ControllerUnit.h"
+#include "internal/DevicePaths.h"
 
 using luxtune::report::assertFailed;
 
@@ -102,7 +103,7 @@ bool ISensorController::buildSchemeArrays(const Site& p_site) {
 // Scheme files of another parameter layout are deleted, to be created anew from the factory.
 // True when the version file holds this library's version.
 bool ISensorController::checkVersion(const Site& p_site) {
-    luxtune::removeLeftoverTemp("/mnt/mtd/code/config_file/snsversion.cfg");
+    luxtune::removeLeftoverTemp(luxtune::paths::kVersionFile);
     u32 nVersion = 0;
     if (getVersion(&nVersion) == 0 && nVersion == m_nVersion) return true;
     luxtune::report::warn(
@@ -222,8 +223,7 @@ ModuleConfigure ISensorController::keptModuleConfigure() {
     MachineInfo objMachineInfo;
     SystemInfoParser::parseMachineInfo(kMachineInfoPath, objMachineInfo);
     std::vector<ModuleConfigure> vecModules;
-    ModuleConfigureParser::parse("/hd1/moduleConfig/moduleConfig.xml",
-                                 objMachineInfo.getHardwareModel(),
+    ModuleConfigureParser::parse(luxtune::paths::kModuleConfig, objMachineInfo.getHardwareModel(),
                                  objMachineInfo.getHardwareCode(), vecModules);
     return vecModules.empty() ? objModule : vecModules.front();
 }

@@ -7,13 +7,14 @@
 
 #include "ISensorController.h"
 #include "internal/ControllerUnit.h"
+#include "internal/DevicePaths.h"
 #include "internal/IspQuery.h"
 
 using luxtune::report::assertFailed;
 
 namespace {
 
-constexpr const char* kSyncFovFile = "/mnt/mtd/hd1/program/config/sync_fov.ini";
+constexpr const char* kSyncFovFile = luxtune::paths::kSyncFov;
 constexpr u32 kSyncFovMax = 64 * 1024;  // a few lines of zoom and focus positions
 
 // The file's lines without their line ends, from at most kSyncFovMax bytes of it.

@@ -10,6 +10,7 @@
 #include "ISensorController.h"
 #include "SensorFile.h"
 #include "internal/ControllerUnit.h"
+#include "internal/DevicePaths.h"
 #include "internal/KeyTraits.h"
 
 using luxtune::report::assertFailed;
@@ -38,13 +39,8 @@ bool ISensorController::schemeWindow(u32 p_nScheme, u32& p_nStart, u32& p_nEnd) 
 }
 
 void ISensorController::schemeFileName(u32 p_nScheme, char (&p_szName)[128]) {
-    if (m_bThermalChannel) {
-        snprintf(p_szName, sizeof p_szName, "/mnt/mtd/code/config_file/sensor-thermal%d.cfg",
-                 static_cast<int>(p_nScheme));
-    } else {
-        snprintf(p_szName, sizeof p_szName, "/mnt/mtd/code/config_file/sensor%d_%d.cfg",
-                 m_nCameraID, static_cast<int>(p_nScheme));
-    }
+    snprintf(p_szName, sizeof p_szName, "%s",
+             luxtune::paths::schemeFile(m_nCameraID, m_bThermalChannel, p_nScheme).c_str());
 }
 
 namespace {
@@ -107,14 +103,7 @@ int ISensorController::readSchemeFile(const Site& p_site, char* p_szName, KeyVal
 }
 
 void ISensorController::deleteSchemeFiles() {
-    char szCmd[128];
-    if (m_bThermalChannel) {
-        snprintf(szCmd, sizeof szCmd, "rm -rf /mnt/mtd/code/config*/sensor-thermal*.cfg");
-    } else {
-        snprintf(szCmd, sizeof szCmd, "rm -rf /mnt/mtd/code/config*/sensor%d_[0-3].cfg",
-                 m_nCameraID);
-    }
-    sy_system(szCmd, 30);
+    sy_system(luxtune::paths::schemeDeleteCommand(m_nCameraID, m_bThermalChannel).c_str(), 30);
 }
 
 void ISensorController::waitWhileSwitchBusy() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ZqFramework.h"
+#include "internal/DevicePaths.h"
 #include "sensor.h"
 
 // The C library's assertion failure (declared by <assert.h> only in builds without NDEBUG):
@@ -16,7 +17,7 @@ namespace luxtune {
 namespace report {
 namespace {
 
-constexpr const char* kErrorLog = "/mnt/mtd/log/SensorError.log";
+constexpr const char* kErrorLog = paths::kErrorLog;
 constexpr int kLogMaxSize = 10240;
 constexpr int kLogMaxFiles = 3;
 constexpr size_t kLogTextMax = 500;

@@ -8,6 +8,7 @@
 
 #include "ZqFramework.h"
 #include "internal/AtomicFile.h"
+#include "internal/DevicePaths.h"
 #include "internal/Report.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
@@ -18,7 +19,7 @@ std::atomic<bool> g_bShoWBeawayFalg{true};
 namespace {
 
 constexpr const char* kSrcUnit = "SensorFile";
-constexpr const char* kVersionFile = "/mnt/mtd/code/config_file/snsversion.cfg";
+constexpr const char* kVersionFile = luxtune::paths::kVersionFile;
 
 using luxtune::report::assertFailed;
 using luxtune::report::Site;
@@ -123,6 +124,7 @@ int getVersion(u32* p_pnVersion) {
 }
 
 int setVersion(u32 p_nVersion) {
-    char szName[] = "/mnt/mtd/code/config_file/snsversion.cfg";
-    return saveToFile(szName, reinterpret_cast<char*>(&p_nVersion), sizeof p_nVersion) < 1 ? -1 : 0;
+    std::string strName = kVersionFile;
+    return saveToFile(&strName[0], reinterpret_cast<char*>(&p_nVersion), sizeof p_nVersion) < 1 ? -1
+                                                                                                : 0;
 }

@@ -12,6 +12,7 @@
 #include "SensorFile.h"
 #include "SensorKeys.h"
 #include "ZqFramework.h"
+#include "internal/DevicePaths.h"
 #include "internal/IspQuery.h"
 #include "internal/KeyTraits.h"
 #include "internal/Report.h"
@@ -153,8 +154,8 @@ std::string savedForm(const TiXmlDocument& p_objDoc) {
 // an older merge, the style is the merged text itself: the file is only its copy.
 void storeMerged(const Site& p_site, int p_nChannelID, TiXmlDocument& p_objStyle,
                  char** p_pszStyle) {
-    char filename[64];
-    snprintf(filename, sizeof filename, "/tmp/merge_style_ch%d.xml", p_nChannelID);
+    std::string strName = luxtune::paths::mergedStyleFile(p_nChannelID);
+    char* filename = &strName[0];
     std::string strMerged = savedForm(p_objStyle);
     saveToFile(filename, &strMerged[0], static_cast<INT64>(strMerged.size()));
     if (luxtune::report::above(6)) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SensorFile.h"
+#include "internal/DevicePaths.h"
 #include "internal/Report.h"
 #include "internal/XmlText.h"
 
@@ -18,10 +19,10 @@ using luxtune::report::assertFailed;
 namespace {
 
 constexpr const char* kSrcUnit = "sensor";
-constexpr const char* kDebugSwitchFile = "/tmp/Debug.sign";
-constexpr const char* kMachineInfo = "/mnt/mtd/code/factory_setting/machineinfo.ini";
-constexpr const char* kStyleDir = "/hd1/moduleConfig/sensorConfig/style/";
-constexpr const char* kDiversityDir = "/hd1/moduleConfig/sensorConfig/styleDiversity/";
+constexpr const char* kDebugSwitchFile = luxtune::paths::kDebugSwitch;
+constexpr const char* kMachineInfo = luxtune::paths::kMachineInfo;
+constexpr const char* kStyleDir = luxtune::paths::kStyleDir;
+constexpr const char* kDiversityDir = luxtune::paths::kDiversityDir;
 constexpr u32 kDefaultSchemes = 4;
 constexpr u32 kMaxSchemes = 16;
 

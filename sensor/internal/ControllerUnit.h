@@ -6,13 +6,14 @@
 
 #include "ISensorController.h"
 #include "ZqTypes.h"
+#include "internal/DevicePaths.h"
 #include "internal/Report.h"
 
 namespace {
 
 constexpr const char* kSrcUnit = "ISensorController";
 
-constexpr const char* kMachineInfoPath = "/mnt/mtd/code/factory_setting/machineinfo.ini";
+constexpr const char* kMachineInfoPath = luxtune::paths::kMachineInfo;
 
 }  // namespace
 
