@@ -4,7 +4,7 @@
 #include "internal/IspQuery.h"
 #include "internal/KeyTraits.h"
 
-using luxtune::report::assertFailed;
+using luxtune::report::check;
 
 // Callers hold an ArrayUse.
 KeyVal* ISensorController::findCachedRecord(u32 p_nScheme, u32 p_nKey) {
@@ -60,11 +60,8 @@ bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
         return true;
     }
     // The key id is asked as the command: only for commands that answer one value word.
-    if (!luxtune::carriesValueWord(static_cast<u32>(p_nKey), IA_CMD_OPT_GET) ||
-        doIaCmd(static_cast<u32>(p_nKey), IA_CMD_OPT_GET, &p_nVal) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == doIaCmd(p_nKey, IA_CMD_OPT_GET, &p_nVal)",
-                     "get key(%d) val from 2a err", p_nKey);
-        return false;
-    }
-    return true;
+    return check(luxtune::carriesValueWord(static_cast<u32>(p_nKey), IA_CMD_OPT_GET) &&
+                     doIaCmd(static_cast<u32>(p_nKey), IA_CMD_OPT_GET, &p_nVal) == SNS_SUCCESS,
+                 SNS_HERE, "SNS_SUCCESS == doIaCmd(p_nKey, IA_CMD_OPT_GET, &p_nVal)",
+                 "get key(%d) val from 2a err", p_nKey);
 }

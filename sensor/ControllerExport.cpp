@@ -15,16 +15,15 @@
 #include "internal/KeyTraits.h"
 #include "internal/XmlText.h"
 
-using luxtune::report::assertFailed;
+using luxtune::report::check;
 
 bool ISensorController::getAllParameters(std::string& p_strParameters) {
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
     std::lock_guard<std::recursive_mutex> objSchemes(m_objSchemeLock);
     std::string filename = luxtune::paths::mergedStyleFile(m_nCameraID);
     TiXmlDocument objStyleXmlDoc;
-    if (!luxtune::xmlLoadFile(objStyleXmlDoc, filename.c_str(), TIXML_ENCODING_UTF8)) {
-        assertFailed(SNS_HERE, "objStyleXmlDoc.LoadFile(filename, TIXML_ENCODING_UTF8)");
-    }
+    check(luxtune::xmlLoadFile(objStyleXmlDoc, filename.c_str(), TIXML_ENCODING_UTF8), SNS_HERE,
+          "objStyleXmlDoc.LoadFile(filename, TIXML_ENCODING_UTF8)");
     int nMarker = luxtune::kStyleChoicesFrom;
     getDnaValbyCmdId(objStyleXmlDoc.FirstChildElement(), KEY_MAX_SHUTTER, nMarker);
     u32 nCurScheme = m_nCurScheme.load();
@@ -36,11 +35,9 @@ bool ISensorController::getAllParameters(std::string& p_strParameters) {
         char szTmp[128];
         schemeFileName(nCurScheme, szTmp);
         copyRecords(m_pstKeyValTmp, pArr, m_nKeyValSum);  // what a short file lacks
-        if (readSchemeFile(SNS_SITE, szTmp, m_pstKeyValTmp) != SNS_SUCCESS) {
-            assertFailed(SNS_HERE,
-                         "SNS_SUCCESS == keyValFromFile(szTmp, m_pstKeyValTmp, m_nKeyValSum)",
-                         "szTmp(%s), m_nKeyValSum(%d)\n", szTmp, static_cast<int>(m_nKeyValSum));
-        }
+        check(readSchemeFile(SNS_SITE, szTmp, m_pstKeyValTmp) == SNS_SUCCESS, SNS_HERE,
+              "SNS_SUCCESS == keyValFromFile(szTmp, m_pstKeyValTmp, m_nKeyValSum)",
+              "szTmp(%s), m_nKeyValSum(%d)\n", szTmp, static_cast<int>(m_nKeyValSum));
         keyval_st2str(p_strParameters, m_pstKeyValTmp, m_nKeyValSum);
         return true;
     }
@@ -48,14 +45,13 @@ bool ISensorController::getAllParameters(std::string& p_strParameters) {
     // scheme without a lock.
     std::vector<KeyVal> vecScheme(m_nKeyValSum);
     copyRecords(vecScheme.data(), pArr, m_nKeyValSum);
-    if (keyval_correct(luxtune::ispChannelOf(m_nCameraID), vecScheme.data(), m_nKeyValSum) !=
-        SNS_SUCCESS) {
-        assertFailed(SNS_HERE,
-                     "SNS_SUCCESS == keyval_correct(m_nCameraID - 1, m_ppUserKeyVal[m_nCurScheme], "
-                     "m_nKeyValSum)",
-                     "m_nCurScheme(%d) m_nKeyValSum(%d)\n", static_cast<int>(nCurScheme),
-                     static_cast<int>(m_nKeyValSum));
-    }
+    check(keyval_correct(luxtune::ispChannelOf(m_nCameraID), vecScheme.data(), m_nKeyValSum) ==
+              SNS_SUCCESS,
+          SNS_HERE,
+          "SNS_SUCCESS == keyval_correct(m_nCameraID - 1, m_ppUserKeyVal[m_nCurScheme], "
+          "m_nKeyValSum)",
+          "m_nCurScheme(%d) m_nKeyValSum(%d)\n", static_cast<int>(nCurScheme),
+          static_cast<int>(m_nKeyValSum));
     for (u32 i = 0; i < m_nKeyValSum; ++i) {
         if (vecScheme[i].value != loadWord(pArr[i].value))
             storeWord(pArr[i].value, vecScheme[i].value);

@@ -4,7 +4,7 @@
 #include "SensorFile.h"
 #include "internal/ControllerUnit.h"
 
-using luxtune::report::assertFailed;
+using luxtune::report::check;
 
 namespace {
 
@@ -31,32 +31,28 @@ int ISensorController::doHwdr(u32 p_nKey, u32 p_nDir, void* p_pVal) {
     int nValue = static_cast<int>(valueAt(p_pVal));
     notifyToVideo(IA_CMD_UI_WDR_SWITCH_STATE, 0);
     int nRet = notifyToVideo(static_cast<int>(p_nKey), nValue);
-    if (doIaCmd(p_nKey, p_nDir, p_pVal) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == doIaCmd(p_nKey, p_nDir, p_pVal)");
-    }
+    check(doIaCmd(p_nKey, p_nDir, p_pVal) == SNS_SUCCESS, SNS_HERE,
+          "SNS_SUCCESS == doIaCmd(p_nKey, p_nDir, p_pVal)");
     notifyToVideo(IA_CMD_UI_WDR_SWITCH_STATE, 1);
     return nRet;
 }
 
 int ISensorController::doImageAdjust(u32 p_nKey, u32 p_nDir, void* p_pVal) {
-    if (doIaCmd(p_nKey, p_nDir, p_pVal) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == doIaCmd(p_nKey, p_nDir, p_pVal)");
-    }
+    check(doIaCmd(p_nKey, p_nDir, p_pVal) == SNS_SUCCESS, SNS_HERE,
+          "SNS_SUCCESS == doIaCmd(p_nKey, p_nDir, p_pVal)");
     return notifyToVideo(static_cast<int>(p_nKey), static_cast<int>(valueAt(p_pVal)));
 }
 
 int ISensorController::doDIS(u32 p_nKey, u32 p_nDir, void* p_pVal) {
-    if (notifyToVideo(static_cast<int>(p_nKey), static_cast<int>(valueAt(p_pVal))) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == notifyToVideo(p_nKey, *(u32*)p_pVal)");
-    }
+    check(notifyToVideo(static_cast<int>(p_nKey), static_cast<int>(valueAt(p_pVal))) == SNS_SUCCESS,
+          SNS_HERE, "SNS_SUCCESS == notifyToVideo(p_nKey, *(u32*)p_pVal)");
     return doIaCmd(p_nKey, p_nDir, p_pVal);
 }
 
 int ISensorController::doIaCmd_PanoTuning(u32 p_nKey, u32, void* p_pVal) {
     // Stitching and mixed-stream tuning live in the video module only.
-    if (notifyToVideo(static_cast<int>(p_nKey), static_cast<int>(valueAt(p_pVal))) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == notifyToVideo(nKey, nVal)");
-    }
+    check(notifyToVideo(static_cast<int>(p_nKey), static_cast<int>(valueAt(p_pVal))) == SNS_SUCCESS,
+          SNS_HERE, "SNS_SUCCESS == notifyToVideo(nKey, nVal)");
     return SNS_SUCCESS;
 }
 
@@ -108,9 +104,8 @@ int ISensorController::doMirror(u32 p_nKey, u32 p_nDir, void* p_pVal) {
     // The scheme keeps the host's mirror value; the swap is applied whenever it is sent.
     u32 nMirror = valueAt(p_pVal);
     if (cachedOr(KEY_BEAWAY, 0) != 0) nMirror = swapMirror(nMirror);
-    if (notifyToVideo(static_cast<int>(p_nKey), static_cast<int>(nMirror)) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == notifyToVideo(p_nKey, nMirror)");
-    }
+    check(notifyToVideo(static_cast<int>(p_nKey), static_cast<int>(nMirror)) == SNS_SUCCESS,
+          SNS_HERE, "SNS_SUCCESS == notifyToVideo(p_nKey, nMirror)");
     return doIaCmd(p_nKey, p_nDir, &nMirror);
 }
 
@@ -122,12 +117,10 @@ int ISensorController::doBeaway(u32 p_nKey, u32 p_nDir, void* p_pVal) {
     u32 nBeaway = valueAt(p_pVal);
     u32 nMirror = cachedOr(KEY_MIRROR, 0);
     if (nBeaway != 0) nMirror = swapMirror(nMirror);
-    if (notifyToVideo(IA_CMD_UI_MIRROR, static_cast<int>(nMirror)) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == notifyToVideo(IA_CMD_UI_MIRROR, nMirror)");
-    }
-    if (notifyToVideo(static_cast<int>(p_nKey), static_cast<int>(nBeaway)) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == notifyToVideo(p_nKey, nBeaway)");
-    }
+    check(notifyToVideo(IA_CMD_UI_MIRROR, static_cast<int>(nMirror)) == SNS_SUCCESS, SNS_HERE,
+          "SNS_SUCCESS == notifyToVideo(IA_CMD_UI_MIRROR, nMirror)");
+    check(notifyToVideo(static_cast<int>(p_nKey), static_cast<int>(nBeaway)) == SNS_SUCCESS,
+          SNS_HERE, "SNS_SUCCESS == notifyToVideo(p_nKey, nBeaway)");
     doIaCmd(IA_CMD_UI_MIRROR, p_nDir, &nMirror);
     return doIaCmd(p_nKey, p_nDir, &nBeaway);
 }

@@ -13,6 +13,7 @@
 #include "internal/DevicePaths.h"
 
 using luxtune::report::assertFailed;
+using luxtune::report::check;
 
 namespace {
 
@@ -49,10 +50,8 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     if (m_ppUserKeyVal || m_pKeyCmdMap || m_stSysConf.szUIStyle) tearDown(SNS_SITE);
     clearStatus(SensorStatus::bInitialized);
     StatusScope objInitializing(m_stStatus, SensorStatus::bInitializing);
-    if (initSysConf(m_nCameraID, p_objModuleConfigure, &m_stSysConf) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE,
-                     "SNS_SUCCESS == initSysConf(m_nCameraID,p_objModuleConfigure, &m_stSysConf)");
-    }
+    check(initSysConf(m_nCameraID, p_objModuleConfigure, &m_stSysConf) == SNS_SUCCESS, SNS_HERE,
+          "SNS_SUCCESS == initSysConf(m_nCameraID,p_objModuleConfigure, &m_stSysConf)");
     const Site site = SNS_SITE;
     if (buildSchemeArrays(site)) {
         // A version file that already holds this version is not written again: every start
@@ -61,9 +60,9 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
         MachineInfo objMachineInfo;
         readDeviceFacts(objMachineInfo);
         loadSchemeFiles(site);
-        if (!bVersionCurrent && setVersion(m_nVersion) != SNS_SUCCESS) {
-            assertFailed(SNS_HERE, "SNS_SUCCESS == setVersion(m_nVersion)", "m_nVersion(%d)\n",
-                         m_nVersion);
+        if (!bVersionCurrent) {
+            check(setVersion(m_nVersion) == SNS_SUCCESS, SNS_HERE,
+                  "SNS_SUCCESS == setVersion(m_nVersion)", "m_nVersion(%d)\n", m_nVersion);
         }
         buildKeyCmdMap(site);
         startScheduler(site);
@@ -81,14 +80,14 @@ bool ISensorController::buildSchemeArrays(const Site& p_site) {
     // The factory array has room for one record per table row, as many as a style may give.
     std::vector<KeyVal> vecFactory(static_cast<size_t>(m_nKeyCmdSum));
     u32 nKeyValSum = 0;
-    if (getFctData(m_nCameraID, m_stSysConf.szUIStyle, vecFactory.data(), &nKeyValSum,
-                   m_bShowWDRFalg.load(), m_bShowLDCFlag.load(),
-                   static_cast<u32>(vecFactory.size())) != SNS_SUCCESS) {
-        assertFailed(SNS_AT(p_site),
-                     "SNS_SUCCESS == getFctData(m_nCameraID,m_stSysConf.szUIStyle, m_pFctKeyVal, "
-                     "&m_nKeyValSum,m_bShowWDRFalg,m_bShowLDCFlag)",
-                     "m_nKeyValSum(%d)\n", nKeyValSum);
-    }
+    // The call comes first: the message shows the count it leaves.
+    int nRet = getFctData(m_nCameraID, m_stSysConf.szUIStyle, vecFactory.data(), &nKeyValSum,
+                          m_bShowWDRFalg.load(), m_bShowLDCFlag.load(),
+                          static_cast<u32>(vecFactory.size()));
+    check(nRet == SNS_SUCCESS, SNS_AT(p_site),
+          "SNS_SUCCESS == getFctData(m_nCameraID,m_stSysConf.szUIStyle, m_pFctKeyVal, "
+          "&m_nKeyValSum,m_bShowWDRFalg,m_bShowLDCFlag)",
+          "m_nKeyValSum(%d)\n", nKeyValSum);
     if (allocSchemeArrays(m_stSysConf.nSchemeSum, nKeyValSum)) {
         memcpy(m_pFctKeyVal, vecFactory.data(), nKeyValSum * sizeof(KeyVal));
         return true;
@@ -168,7 +167,7 @@ void ISensorController::createSchemeFile(u32 p_nScheme, char* p_szName) {
 void ISensorController::startScheduler(const Site& p_site) {
     if (!m_bSchemeByDN.load() && !m_bSchemeByTime.load()) switch_to(0, false);
     sensorThread();
-    if (!m_pSensorThread->start()) assertFailed(SNS_AT(p_site), "m_pSensorThread->start()");
+    check(m_pSensorThread->start(), SNS_AT(p_site), "m_pSensorThread->start()");
 }
 
 // What the video module says the style may show, for the styles built from now on.
@@ -202,7 +201,7 @@ void ISensorController::tearDown(const Site& p_site) {
     StatusScope objUninitializing(m_stStatus, SensorStatus::bUninitializing);
     m_bShutterCmdOnce.store(true);
     // The thread only tries the scheme lock, so stopping it while holding the lock is safe.
-    if (!m_pSensorThread->stop()) assertFailed(SNS_AT(p_site), "m_pSensorThread->stop()");
+    check(m_pSensorThread->stop(), SNS_AT(p_site), "m_pSensorThread->stop()");
     SchemeGuard objSchemes(m_objSchemeLock);
     releaseArrays();
     uinitSysConf(&m_stSysConf);
@@ -233,14 +232,13 @@ bool ISensorController::resetParameters() {
     if (!testStatus(SensorStatus::bInitialized) || !m_ppUserKeyVal)
         return false;  // nothing to reset
     StatusScope objResetting(m_stStatus, SensorStatus::bResetting);
-    if (switch_to(static_cast<int>(m_stSysConf.nSchemeSum), false) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == switch_to(m_stSysConf.nSchemeSum)",
-                     "m_stSysConf.nSchemeSum(%d)\n", static_cast<int>(m_stSysConf.nSchemeSum));
-    }
+    check(switch_to(static_cast<int>(m_stSysConf.nSchemeSum), false) == SNS_SUCCESS, SNS_HERE,
+          "SNS_SUCCESS == switch_to(m_stSysConf.nSchemeSum)", "m_stSysConf.nSchemeSum(%d)\n",
+          static_cast<int>(m_stSysConf.nSchemeSum));
     deleteSchemeFiles();
     ModuleConfigure objModuleConfigure = keptModuleConfigure();
     uinit();
-    if (!init(objModuleConfigure)) assertFailed(SNS_HERE, "init(objModuleConfigure)");
+    check(init(objModuleConfigure), SNS_HERE, "init(objModuleConfigure)");
     m_nCurScheme.store(0);
     return true;
 }

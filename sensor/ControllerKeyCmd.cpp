@@ -102,11 +102,9 @@ int ISensorController::fillKeyCmdMap(keycmd* p_pMap) {
 
 void ISensorController::buildKeyCmdMap(const Site& p_site) {
     keycmd* pMap = static_cast<keycmd*>(calloc(static_cast<size_t>(m_nKeyCmdSum), sizeof(keycmd)));
-    if (!pMap) {
-        luxtune::report::assertFailed(SNS_AT(p_site), "NULL != m_pKeyCmdMap", "m_nKeyCmdSum(%d)\n",
-                                      m_nKeyCmdSum);
+    if (!luxtune::report::check(pMap != nullptr, SNS_AT(p_site), "NULL != m_pKeyCmdMap",
+                                "m_nKeyCmdSum(%d)\n", m_nKeyCmdSum))
         return;
-    }
     m_nKeyCmdSum = fillKeyCmdMap(pMap);
     m_pKeyCmdMap = pMap;
 }

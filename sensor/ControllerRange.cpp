@@ -8,7 +8,7 @@
 #include "internal/IspQuery.h"
 #include "internal/KeyTraits.h"
 
-using luxtune::report::assertFailed;
+using luxtune::report::check;
 
 namespace {
 
@@ -29,21 +29,18 @@ bool isRangeCommand(int p_nCmd) {
 bool ISensorController::queryRange(int p_nCmd, ia_dynamic_params_attr_st& p_stParam) {
     dnaCmdList stList;
     memset(&p_stParam, 0, sizeof p_stParam);
-    if (luxtune::queryDynamicCmds(luxtune::ispChannelOf(m_nCameraID), stList) != SNS_SUCCESS) {
-        assertFailed(SNS_AT(kRangeSite),
-                     "SNS_SUCCESS == ia_ioctrl_v2(m_nCameraID-1, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, "
-                     "IA_CMD_OPT_GET, "
-                     "(void*)(&dnaCmdList))");
-    }
+    check(luxtune::queryDynamicCmds(luxtune::ispChannelOf(m_nCameraID), stList) == SNS_SUCCESS,
+          SNS_AT(kRangeSite),
+          "SNS_SUCCESS == ia_ioctrl_v2(m_nCameraID-1, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, "
+          "IA_CMD_OPT_GET, "
+          "(void*)(&dnaCmdList))");
     bool bListed = false;
     for (int i = 0; i < stList.cmd_cnt && !bListed; ++i)
         bListed = stList.cmd_list[i] == p_nCmd;
     if (!bListed || !isRangeCommand(p_nCmd)) return false;
-    if (doIaCmd(static_cast<u32>(p_nCmd), IA_CMD_OPT_GET_PARAM_RNAGE, &p_stParam) != SNS_SUCCESS) {
-        assertFailed(
-            SNS_AT(kRangeSite),
-            "SNS_SUCCESS == doIaCmd(p_nCmd, IA_CMD_OPT_GET_PARAM_RNAGE, (void*)(&stDynamicParam))");
-    }
+    check(doIaCmd(static_cast<u32>(p_nCmd), IA_CMD_OPT_GET_PARAM_RNAGE, &p_stParam) == SNS_SUCCESS,
+          SNS_AT(kRangeSite),
+          "SNS_SUCCESS == doIaCmd(p_nCmd, IA_CMD_OPT_GET_PARAM_RNAGE, (void*)(&stDynamicParam))");
     if (p_stParam.param_type == 0) luxtune::clampItems(p_stParam);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "internal/IspQuery.h"
 
 using luxtune::report::assertFailed;
+using luxtune::report::check;
 
 namespace {
 
@@ -76,10 +77,9 @@ void ISensorController::selectScheme(const Site& p_site) {
     if (!m_bSchemeByTime.load()) return;
     int nScheme = 0;
     int nSchedule = 0;
-    if (judgeCurScheme(nScheme, nSchedule) != SNS_SUCCESS) {
-        assertFailed(SNS_AT(p_site), "SNS_SUCCESS == judgeCurScheme(nScheme, nSchedule)",
-                     "nScheme(%d)\n", nScheme);
-    }
+    int nRet = judgeCurScheme(nScheme, nSchedule);  // first: the message shows the scheme it chose
+    check(nRet == SNS_SUCCESS, SNS_AT(p_site), "SNS_SUCCESS == judgeCurScheme(nScheme, nSchedule)",
+          "nScheme(%d)\n", nScheme);
     if (m_bLprScheme) {
         selectMixed(p_site, nScheme, nSchedule);
     } else {
@@ -101,17 +101,14 @@ void ISensorController::selectByDayNight(const Site& p_site) {
     getDNState(nState);  // a failed read counts as day
     int nScheme = nState != 0 ? 1 : 0;
     if (m_nCurScheme.load() == static_cast<u32>(nScheme) || switchBusy()) return;
-    if (switch_to(nScheme, false) != SNS_SUCCESS) {
-        assertFailed(SNS_AT(p_site), "SNS_SUCCESS == switch_to(nScheme)", "nScheme(%d)\n", nScheme);
-    }
+    check(switch_to(nScheme, false) == SNS_SUCCESS, SNS_AT(p_site),
+          "SNS_SUCCESS == switch_to(nScheme)", "nScheme(%d)\n", nScheme);
 }
 
 void ISensorController::selectByTime(const Site& p_site, int p_nScheme) {
     if (m_nCurScheme.load() == static_cast<u32>(p_nScheme) || switchBusy()) return;
-    if (switch_to(p_nScheme, false) != SNS_SUCCESS) {
-        assertFailed(SNS_AT(p_site), "SNS_SUCCESS == switch_to(nScheme)", "nScheme(%d)\n",
-                     p_nScheme);
-    }
+    check(switch_to(p_nScheme, false) == SNS_SUCCESS, SNS_AT(p_site),
+          "SNS_SUCCESS == switch_to(nScheme)", "nScheme(%d)\n", p_nScheme);
 }
 
 // Inside a time window its scheme is used; outside every window the day/night pair 0 and 1.
@@ -131,10 +128,8 @@ void ISensorController::selectMixed(const Site& p_site, int p_nScheme, int p_nSc
     bool bInWindow = m_nLastSchedule == kWindowScheme;
     if ((bInWindow && m_nCurScheme.load() == static_cast<u32>(p_nScheme)) || switchBusy()) return;
     if (bInWindow) {
-        if (switch_to(p_nScheme, false) != SNS_SUCCESS) {
-            assertFailed(SNS_AT(p_site), "SNS_SUCCESS == switch_to(nScheme)", "nScheme(%d)\n",
-                         p_nScheme);
-        }
+        check(switch_to(p_nScheme, false) == SNS_SUCCESS, SNS_AT(p_site),
+              "SNS_SUCCESS == switch_to(nScheme)", "nScheme(%d)\n", p_nScheme);
     } else if (switch_to(p_nScheme, true) != SNS_SUCCESS) {
         assertFailed(SNS_AT(p_site), "SNS_SUCCESS == switch_to(nScheme, true)", "nScheme(%d)\n",
                      p_nScheme);

@@ -13,7 +13,7 @@
 #include "internal/DevicePaths.h"
 #include "internal/KeyTraits.h"
 
-using luxtune::report::assertFailed;
+using luxtune::report::check;
 
 namespace {
 
@@ -94,11 +94,9 @@ int ISensorController::readSchemeFile(const Site& p_site, char* p_szName, KeyVal
         if (setLayout.count(stRec.key) || luxtune::isKnownKey(stRec.key)) continue;
         if (nDropped++ == 0) nFirstDropped = stRec.key;
     }
-    if (nDropped != 0) {
-        assertFailed(SNS_AT(p_site), "0 == nDropped",
-                     "file_name(%s) nDropped(%u) key(%u): not parameters of this device\n",
-                     p_szName, nDropped, nFirstDropped);
-    }
+    check(nDropped == 0, SNS_AT(p_site), "0 == nDropped",
+          "file_name(%s) nDropped(%u) key(%u): not parameters of this device\n", p_szName, nDropped,
+          nFirstDropped);
     return SNS_SUCCESS;
 }
 
@@ -120,13 +118,10 @@ int ISensorController::switch_to(int p_nScheme, bool p_bFull) {
     u32 nCount = pArr ? m_nKeyValSum : 0;
     if (!p_bFull) {
         // Compared with the scheme being left, only the differing keys are applied.
-        if (setParameters(pArr, nCount, true) != SNS_SUCCESS) {
-            assertFailed(
-                SNS_HERE,
-                "SNS_SUCCESS == setParameters(m_ppUserKeyVal[m_nCurScheme], m_nKeyValSum, true)",
-                "m_nCurScheme(%d) m_nKeyValSum(%d)\n", static_cast<int>(m_nCurScheme.load()),
-                static_cast<int>(m_nKeyValSum));
-        }
+        check(setParameters(pArr, nCount, true) == SNS_SUCCESS, SNS_HERE,
+              "SNS_SUCCESS == setParameters(m_ppUserKeyVal[m_nCurScheme], m_nKeyValSum, true)",
+              "m_nCurScheme(%d) m_nKeyValSum(%d)\n", static_cast<int>(m_nCurScheme.load()),
+              static_cast<int>(m_nKeyValSum));
     } else {
         setParameters(pArr, nCount, false);
     }
@@ -156,11 +151,10 @@ int ISensorController::LPR_switch_to(int p_nScheme) {
 bool ISensorController::setParamScheme(int p_nScheme) {
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
     if (!m_ppUserKeyVal) return false;  // before init or after uinit
-    if (p_nScheme < 0 || static_cast<u32>(p_nScheme) > m_stSysConf.nSchemeSum) {
-        assertFailed(SNS_HERE, "p_nScheme >= 0 && (u32)p_nScheme <= m_stSysConf.nSchemeSum",
-                     "p_nScheme(%d)\n", p_nScheme);
+    if (!check(p_nScheme >= 0 && static_cast<u32>(p_nScheme) <= m_stSysConf.nSchemeSum, SNS_HERE,
+               "p_nScheme >= 0 && (u32)p_nScheme <= m_stSysConf.nSchemeSum", "p_nScheme(%d)\n",
+               p_nScheme))
         return false;
-    }
     waitWhileSwitchBusy();
     return switch_to(p_nScheme, false) == SNS_SUCCESS;
 }
@@ -173,9 +167,8 @@ bool ISensorController::getParamScheme(int& p_nScheme) {
 
 bool ISensorController::setParamMode(int p_nMode) {
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
-    if (static_cast<u32>(p_nMode) > 1) {
-        assertFailed(SNS_HERE, "0 == p_nMode || 1 == p_nMode", "p_nMode(%d)\n", p_nMode);
-    }
+    check(static_cast<u32>(p_nMode) <= 1, SNS_HERE, "0 == p_nMode || 1 == p_nMode", "p_nMode(%d)\n",
+          p_nMode);
     waitWhileSwitchBusy();
     m_nParamMode.store(p_nMode);
     return true;
@@ -221,11 +214,9 @@ int ISensorController::restore(int p_nKey) {
             break;
         }
     }
-    if (nPos == -1) {
-        assertFailed(SNS_HERE, "-1 != nPos",
-                     "restore key(%d) failed! make sure it is sensor ui key \n", p_nKey);
+    if (!check(nPos != -1, SNS_HERE, "-1 != nPos",
+               "restore key(%d) failed! make sure it is sensor ui key \n", p_nKey))
         return -1;
-    }
     // A copy: a handler that rewrites its value word must not change the stored scheme.
     KeyVal stRecord = loadRecord(pArr[nPos]);
     return setParameters(&stRecord, 1, false);
@@ -251,9 +242,8 @@ bool ISensorController::resetToLastParameters() {
     StatusScope objReloading(m_stStatus, SensorStatus::bReloading);
     // Records a short file does not reach keep the current values, so they are not applied.
     copyRecords(m_pstKeyValTmp, pArr, m_nKeyValSum);
-    if (readSchemeFile(SNS_SITE, szTmp, m_pstKeyValTmp) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == keyValFromFile(szTmp, m_pstKeyValTmp, m_nKeyValSum)",
-                     "szTmp(%s), m_nKeyValSum(%d)\n", szTmp, static_cast<int>(m_nKeyValSum));
-    }
+    check(readSchemeFile(SNS_SITE, szTmp, m_pstKeyValTmp) == SNS_SUCCESS, SNS_HERE,
+          "SNS_SUCCESS == keyValFromFile(szTmp, m_pstKeyValTmp, m_nKeyValSum)",
+          "szTmp(%s), m_nKeyValSum(%d)\n", szTmp, static_cast<int>(m_nKeyValSum));
     return setParameters(m_pstKeyValTmp, m_nKeyValSum, true) == SNS_SUCCESS;
 }

@@ -8,7 +8,7 @@
 #include "SensorKeyVal.h"
 #include "internal/ControllerUnit.h"
 
-using luxtune::report::assertFailed;
+using luxtune::report::check;
 
 int ISensorController::setParameters(const std::string& p_strParameters, bool p_bUpdateCache) {
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
@@ -17,12 +17,10 @@ int ISensorController::setParameters(const std::string& p_strParameters, bool p_
     if (!m_pstKeyValTmp) return -1;  // before init or after uinit
     unsigned int nCount = 0;
     // More groups than the scratch array holds: the whole text is refused, nothing applied.
-    if (!keyval_str2st(p_strParameters, m_pstKeyValTmp, &nCount, m_nKeyValSum)) {
-        assertFailed(SNS_HERE, "nCount <= m_nKeyValSum",
-                     "too many groups for m_nKeyValSum(%d): %.64s\n",
-                     static_cast<int>(m_nKeyValSum), p_strParameters.c_str());
+    if (!check(keyval_str2st(p_strParameters, m_pstKeyValTmp, &nCount, m_nKeyValSum), SNS_HERE,
+               "nCount <= m_nKeyValSum", "too many groups for m_nKeyValSum(%d): %.64s\n",
+               static_cast<int>(m_nKeyValSum), p_strParameters.c_str()))
         return -1;
-    }
     return setParameters(m_pstKeyValTmp, nCount, p_bUpdateCache);
 }
 

@@ -5,7 +5,7 @@
 #include "SensorFile.h"
 #include "internal/ControllerUnit.h"
 
-using luxtune::report::assertFailed;
+using luxtune::report::check;
 
 namespace {
 
@@ -23,12 +23,11 @@ std::string ISensorController::getUIStyleFile() {
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
     std::lock_guard<std::recursive_mutex> objSchemes(m_objSchemeLock);  // init rewrites the style
     std::string strTmp;
-    if (getDnaStyle(m_nCameraID, m_stSysConf.szUIStyle, strTmp, m_bShowWDRFalg.load(),
-                    m_bShowLDCFlag.load()) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE,
-                     "SNS_SUCCESS == getDnaStyle(m_nCameraID,m_stSysConf.szUIStyle, "
-                     "strTmp,m_bShowWDRFalg,m_bShowLDCFlag)");
-    }
+    check(getDnaStyle(m_nCameraID, m_stSysConf.szUIStyle, strTmp, m_bShowWDRFalg.load(),
+                      m_bShowLDCFlag.load()) == SNS_SUCCESS,
+          SNS_HERE,
+          "SNS_SUCCESS == getDnaStyle(m_nCameraID,m_stSysConf.szUIStyle, "
+          "strTmp,m_bShowWDRFalg,m_bShowLDCFlag)");
     return strTmp;
 }
 

@@ -21,18 +21,28 @@ constexpr const char* kErrorLog = paths::kErrorLog;
 constexpr int kLogMaxSize = 10240;
 constexpr int kLogMaxFiles = 3;
 constexpr size_t kLogTextMax = 500;
-constexpr const char* kTagAssert = "[sensor assert]";
-constexpr const char* kTagWarn = "[sensor warn]";
 
-void colourOn(int p_nFirst, int p_nSecond) {
-    printf("\033[%dm\033[%dm", p_nFirst, p_nSecond);
+// The report kinds: shown when the level is above nAbove, in the colour pair (0, nColour),
+// with the tag on the location line; logged or not.
+struct Kind {
+    int nAbove;
+    int nColour;
+    const char* szTag;
+    bool bLogged;
+};
+constexpr Kind kAssertion{-1, 31, "[sensor assert]", true};
+constexpr Kind kWarning{3, 0, "[sensor warn]", true};
+constexpr Kind kAssertNote{-1, 0, "[sensor assert]", true};  // shown as a warning, never ends
+constexpr Kind kDebug{5, 0, "[sensor dbg]", false};
+constexpr Kind kDebugFile{5, 37, "[sensor dbg]", false};
+constexpr Kind kError{5, 0, "[sensor err]", false};
+constexpr Kind kInfo{6, 35, "[sensor info]", false};
+
+void colourOn(int p_nSecond) {
+    printf("\033[%dm\033[%dm", 0, p_nSecond);
 }
 void colourOff() {
     printf("\033[0m");
-}
-
-void printLocation(const char* p_szTag, const Where& p_where) {
-    printf("%s file:%s fun:%s line:%d\n", p_szTag, p_where.file, p_where.func, p_where.line);
 }
 
 std::string cut(const char* p_szFmt, va_list p_args) {
@@ -57,51 +67,54 @@ void logEntries(const char* p_szTag, const std::string& p_strFirst, const std::s
     if (p_pSecond) objLogger.writeLog(p_szTag, *p_pSecond);
 }
 
-// Shown line with location: colour pair, location, message, colour off; optionally logged
-// as the location entry and the message entry.
-void located(int p_nColour, const char* p_szTag, bool p_bLog, const Where& p_where,
-             const char* p_szFmt, va_list p_args) {
+// The located step every kind with a location line shares: colour pair, location, message,
+// colour off; for logged kinds the location entry and the message entry in the error log.
+void located(const Kind& p_kind, const Where& p_where, const char* p_szFmt, va_list p_args) {
     va_list argsLog;
     va_copy(argsLog, p_args);
-    colourOn(0, p_nColour);
-    printLocation(p_szTag, p_where);
+    colourOn(p_kind.nColour);
+    printf("%s file:%s fun:%s line:%d\n", p_kind.szTag, p_where.file, p_where.func, p_where.line);
     vprintf(p_szFmt, p_args);
     colourOff();
-    if (p_bLog) {
+    if (p_kind.bLogged) {
         std::string strMsg = cut(p_szFmt, argsLog);
-        logEntries(p_szTag,
+        logEntries(p_kind.szTag,
                    cutf("file:%s fun:%s line:%d\n", p_where.file, p_where.func, p_where.line),
                    &strMsg);
     }
     va_end(argsLog);
 }
 
+void locatedf(const Kind& p_kind, const Where& p_where, const char* p_szFmt, ...) SNS_PRINTF(3, 4);
+void locatedf(const Kind& p_kind, const Where& p_where, const char* p_szFmt, ...) {
+    va_list args;
+    va_start(args, p_szFmt);
+    located(p_kind, p_where, p_szFmt, args);
+    va_end(args);
+}
+
+// The assertion: the located step with the expression, then the message on its own line and
+// entry, then the end of the process when the switch file asks for it.
 void assertion(const Where& p_where, const char* p_szExpr, const char* p_szFmt, va_list p_args) {
-    updateDebugLevel();
-    if (g_nDebugLevel.load() >= 0) {
-        colourOn(0, 31);
-        printLocation(kTagAssert, p_where);
-        printf("%s   ~~~Assertion failed.\n", p_szExpr);
-        colourOff();
-        std::string strExpr = cutf("%s   ~~~Assertion failed.\n", p_szExpr);
-        logEntries(kTagAssert,
-                   cutf("file:%s fun:%s line:%d\n", p_where.file, p_where.func, p_where.line),
-                   &strExpr);
-    }
-    updateDebugLevel();
-    if (g_nDebugLevel.load() >= 0) {
+    if (above(kAssertion.nAbove))
+        locatedf(kAssertion, p_where, "%s   ~~~Assertion failed.\n", p_szExpr);
+    if (above(kAssertion.nAbove)) {
         va_list argsLog;
         if (p_szFmt) va_copy(argsLog, p_args);
-        colourOn(0, 31);
+        colourOn(kAssertion.nColour);
         if (p_szFmt) vprintf(p_szFmt, p_args);
         colourOff();
-        logEntries(kTagAssert, p_szFmt ? cut(p_szFmt, argsLog) : std::string(), nullptr);
+        logEntries(kAssertion.szTag, p_szFmt ? cut(p_szFmt, argsLog) : std::string(), nullptr);
         if (p_szFmt) va_end(argsLog);
     }
     if (g_bEnAssert.load()) {
         fflush(stdout);
         __assert_fail("bRet", p_where.file, static_cast<unsigned>(p_where.line), p_where.pretty);
     }
+}
+
+void reportKind(const Kind& p_kind, const Where& p_where, const char* p_szFmt, va_list p_args) {
+    if (above(p_kind.nAbove)) located(p_kind, p_where, p_szFmt, p_args);
 }
 
 }  // namespace
@@ -123,39 +136,52 @@ void assertFailed(const Where& p_where, const char* p_szExpr, const char* p_szFm
     va_end(args);
 }
 
-#define SNS_LOCATED(level, colour, tag, log)               \
-    do {                                                   \
-        if (!above(level)) return;                         \
-        va_list args;                                      \
-        va_start(args, p_szFmt);                           \
-        located(colour, tag, log, p_where, p_szFmt, args); \
-        va_end(args);                                      \
+bool check(bool p_bHolds, const Where& p_where, const char* p_szExpr) {
+    if (!p_bHolds) assertFailed(p_where, p_szExpr);
+    return p_bHolds;
+}
+
+bool check(bool p_bHolds, const Where& p_where, const char* p_szExpr, const char* p_szFmt, ...) {
+    if (p_bHolds) return true;
+    va_list args;
+    va_start(args, p_szFmt);
+    assertion(p_where, p_szExpr, p_szFmt, args);
+    va_end(args);
+    return false;
+}
+
+#define SNS_REPORT(kind)                          \
+    do {                                          \
+        va_list args;                             \
+        va_start(args, p_szFmt);                  \
+        reportKind(kind, p_where, p_szFmt, args); \
+        va_end(args);                             \
     } while (0)
 
 void warn(const Where& p_where, const char* p_szFmt, ...) {
-    SNS_LOCATED(3, 0, kTagWarn, true);
+    SNS_REPORT(kWarning);
 }
 void assertNote(const Where& p_where, const char* p_szFmt, ...) {
-    SNS_LOCATED(-1, 0, kTagAssert, true);
+    SNS_REPORT(kAssertNote);
 }
 void debug(const Where& p_where, const char* p_szFmt, ...) {
-    SNS_LOCATED(5, 0, "[sensor dbg]", false);
+    SNS_REPORT(kDebug);
 }
 void debugFile(const Where& p_where, const char* p_szFmt, ...) {
-    SNS_LOCATED(5, 37, "[sensor dbg]", false);
+    SNS_REPORT(kDebugFile);
 }
 void error(const Where& p_where, const char* p_szFmt, ...) {
-    SNS_LOCATED(5, 0, "[sensor err]", false);
+    SNS_REPORT(kError);
 }
 void info(const Where& p_where, const char* p_szFmt, ...) {
-    SNS_LOCATED(6, 35, "[sensor info]", false);
+    SNS_REPORT(kInfo);
 }
 
 void trace(int p_nColour, const char* p_szFmt, ...) {
     if (!above(5)) return;
     va_list args;
     va_start(args, p_szFmt);
-    colourOn(0, p_nColour);
+    colourOn(p_nColour);
     vprintf(p_szFmt, args);
     colourOff();
     va_end(args);

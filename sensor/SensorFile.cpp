@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kSrcUnit = "SensorFile";
 constexpr const char* kVersionFile = luxtune::paths::kVersionFile;
 
-using luxtune::report::assertFailed;
+using luxtune::report::check;
 using luxtune::report::Site;
 
 // Writes p_nLen bytes through a fresh temporary file that replaces the old file only once it
@@ -31,13 +31,11 @@ template <typename F>
 int writeAndCommit(const Site& p_site, const char* file_name, const void* p_pData, u32 p_nLen,
                    F p_fnWhole) {
     luxtune::AtomicFileWriter file(file_name);
-    if (!file.open()) {
-        assertFailed(SNS_AT(p_site),
-                     "file.open(file_name, ZqFile::modeWrite | ZqFile::modeTruncate)",
-                     "file_name(%s)\n", file_name);
-    }
+    check(file.open(), SNS_AT(p_site),
+          "file.open(file_name, ZqFile::modeWrite | ZqFile::modeTruncate)", "file_name(%s)\n",
+          file_name);
     int nSize = file.write(p_pData, p_nLen);
-    if (p_fnWhole(nSize) && !file.commit()) assertFailed(SNS_AT(p_site), "file.sync()");
+    if (p_fnWhole(nSize)) check(file.commit(), SNS_AT(p_site), "file.sync()");
     return nSize;
 }
 
@@ -53,9 +51,8 @@ bool getshowBeawayFalg() {
 
 INT64 getFileLen(const char* file_name) {
     ZqFile file;
-    if (!file.open(file_name, ZqFile::modeRead)) {
-        assertFailed(SNS_HERE, "file.open(file_name)", "file_name(%s)", file_name);
-    }
+    check(file.open(file_name, ZqFile::modeRead), SNS_HERE, "file.open(file_name)", "file_name(%s)",
+          file_name);
     return file.getLength();
 }
 
@@ -74,18 +71,16 @@ int saveToFile(char* file_name, char* data, INT64 file_len) {
     const Site site = SNS_SITE;
     u32 nLen = file_len < 0 ? 0 : static_cast<u32>(file_len);
     return writeAndCommit(site, file_name, data, nLen, [&](int nSize) {
-        if (nSize == file_len) return true;
-        assertFailed(SNS_AT(site), "file_len == (nSize=file.write(data, file_len))",
-                     "file_len(%d)\n", static_cast<int>(file_len));
-        return false;
+        return check(nSize == file_len, SNS_AT(site),
+                     "file_len == (nSize=file.write(data, file_len))", "file_len(%d)\n",
+                     static_cast<int>(file_len));
     });
 }
 
 int keyValFromFile(char* file_name, KeyVal* p_pKeyVal, u32 p_nKeyValNum) {
     ZqFile file;
-    if (!file.open(file_name, ZqFile::modeRead)) {
-        assertFailed(SNS_HERE, "file.open(file_name)", "file_name(%s)\n", file_name);
-    }
+    check(file.open(file_name, ZqFile::modeRead), SNS_HERE, "file.open(file_name)",
+          "file_name(%s)\n", file_name);
     // Only whole records are taken: a torn last record keeps its previous contents entirely.
     std::vector<KeyVal> vecRead(p_nKeyValNum);
     u32 nBytes = static_cast<u32>(sizeof(KeyVal) * p_nKeyValNum);
@@ -93,11 +88,10 @@ int keyValFromFile(char* file_name, KeyVal* p_pKeyVal, u32 p_nKeyValNum) {
     if (nSize > 0)
         memcpy(p_pKeyVal, vecRead.data(),
                (static_cast<u32>(nSize) / sizeof(KeyVal)) * sizeof(KeyVal));
-    if (nSize < 0 || static_cast<u32>(nSize) != nBytes) {
-        assertFailed(SNS_HERE, "nSize == sizeof(KeyVal)*p_nKeyValNum",
-                     "file_name(%s) nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", file_name,
-                     nSize, static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValNum));
-    }
+    check(nSize >= 0 && static_cast<u32>(nSize) == nBytes, SNS_HERE,
+          "nSize == sizeof(KeyVal)*p_nKeyValNum",
+          "file_name(%s) nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", file_name, nSize,
+          static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValNum));
     file.close();
     return SNS_SUCCESS;
 }
@@ -106,11 +100,10 @@ int keyValToFile(char* file_name, KeyVal* p_pKeyVal, u32 p_nKeyValSum) {
     const Site site = SNS_SITE;
     u32 nBytes = static_cast<u32>(sizeof(KeyVal) * p_nKeyValSum);
     writeAndCommit(site, file_name, p_pKeyVal, nBytes, [&](int nSize) {
-        if (nSize >= 0 && static_cast<u32>(nSize) == nBytes) return true;
-        assertFailed(SNS_AT(site), "nSize == sizeof(KeyVal)*p_nKeyValSum",
+        return check(nSize >= 0 && static_cast<u32>(nSize) == nBytes, SNS_AT(site),
+                     "nSize == sizeof(KeyVal)*p_nKeyValSum",
                      "nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", nSize,
                      static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValSum));
-        return false;
     });
     return SNS_SUCCESS;
 }

@@ -8,7 +8,7 @@
 #include "internal/IspQuery.h"
 #include "internal/Report.h"
 
-using luxtune::report::assertFailed;
+using luxtune::report::check;
 
 namespace {
 
@@ -123,17 +123,12 @@ void keyval_st2str(std::string& p_strParameters, KeyVal* p_pKeyVal, unsigned int
 }
 
 int keyval_correct(int p_nChannel_id, KeyVal* p_pKeyval, u32 p_nCount) {
-    if (!p_pKeyval) {
-        assertFailed(SNS_HERE, "NULL != p_pKeyval");
-        return -1;
-    }
+    if (!check(p_pKeyval != nullptr, SNS_HERE, "NULL != p_pKeyval")) return -1;
     dnaCmdList stList;
-    if (luxtune::queryDynamicCmds(p_nChannel_id, stList) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE,
-                     "SNS_SUCCESS == ia_ioctrl_v2(p_nChannel_id, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, "
-                     "IA_CMD_OPT_GET, "
-                     "(void*)(&dnaCmdList))");
-    }
+    check(luxtune::queryDynamicCmds(p_nChannel_id, stList) == SNS_SUCCESS, SNS_HERE,
+          "SNS_SUCCESS == ia_ioctrl_v2(p_nChannel_id, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, "
+          "IA_CMD_OPT_GET, "
+          "(void*)(&dnaCmdList))");
     for (int i = 0; i < stList.cmd_cnt; ++i) {
         int nCmd = stList.cmd_list[i];
         u32 index = 0;
@@ -147,13 +142,11 @@ int keyval_correct(int p_nChannel_id, KeyVal* p_pKeyval, u32 p_nCount) {
         }
         luxtune::report::trace(0, "before correct: (%d,%d)\n", nCmd,
                                static_cast<int>(p_pKeyval[index].value));
-        if (ia_ioctrl_v2(p_nChannel_id, static_cast<ia_cmd_e>(nCmd), IA_CMD_OPT_CORRECT_PARAM,
-                         &p_pKeyval[index].value) != SNS_SUCCESS) {
-            assertFailed(
-                SNS_HERE,
-                "SNS_SUCCESS == ia_ioctrl_v2(p_nChannel_id, (ia_cmd_e)p_pKeyval[index].key, "
-                "IA_CMD_OPT_CORRECT_PARAM, &p_pKeyval[index].value)");
-        }
+        check(ia_ioctrl_v2(p_nChannel_id, static_cast<ia_cmd_e>(nCmd), IA_CMD_OPT_CORRECT_PARAM,
+                           &p_pKeyval[index].value) == SNS_SUCCESS,
+              SNS_HERE,
+              "SNS_SUCCESS == ia_ioctrl_v2(p_nChannel_id, (ia_cmd_e)p_pKeyval[index].key, "
+              "IA_CMD_OPT_CORRECT_PARAM, &p_pKeyval[index].value)");
         luxtune::report::trace(0, "after correct: (%d,%d)\n", nCmd,
                                static_cast<int>(p_pKeyval[index].value));
     }

@@ -20,7 +20,7 @@
 #include "internal/XmlText.h"
 #include "sensor.h"
 
-using luxtune::report::assertFailed;
+using luxtune::report::check;
 
 namespace {
 
@@ -94,11 +94,9 @@ TabEdit tabEdit(const char* p_szOperation, const TiXmlElement* p_pNewTab) {
 // updateStyleTab on the merge's index of the tabs, which finds the target by its key at once.
 int updateStyleTab(luxtune::StyleTabs& p_objTabs, const char* p_szOperation, const char* p_szTabKey,
                    const TiXmlElement* p_pNewTab) {
-    if (p_objTabs.empty()) {
-        assertFailed(SNS_HERE,
-                     "NULL != (tab_node = doc_style->RootElement()->FirstChildElement())");
+    if (!check(!p_objTabs.empty(), SNS_HERE,
+               "NULL != (tab_node = doc_style->RootElement()->FirstChildElement())"))
         return 0;
-    }
     if (!p_szOperation || !p_szTabKey) return 0;
     luxtune::StyleTabs::Tab* pTarget = p_objTabs.first(p_szTabKey);
     if (!pTarget) return 0;
@@ -122,10 +120,9 @@ int updateStyleTab(luxtune::StyleTabs& p_objTabs, const char* p_szOperation, con
 void applyBlock(const Site& p_site, luxtune::StyleTabs& p_objTabs, const TiXmlElement* p_pBlock,
                 const TiXmlAttribute* p_pAttr) {
     const TiXmlElement* node_second = p_pBlock->FirstChildElement();
-    if (!node_second) {
-        assertFailed(SNS_AT(p_site), "NULL != (node_second = node_first->FirstChildElement())");
+    if (!check(node_second != nullptr, SNS_AT(p_site),
+               "NULL != (node_second = node_first->FirstChildElement())"))
         return;
-    }
     for (; node_second; node_second = node_second->NextSiblingElement()) {
         luxtune::report::debug(SNS_AT(p_site), "modi_attr->Name()(%s), modi_attr->Value()(%s)\n",
                                p_pAttr->Name(), p_pAttr->Value());
@@ -171,8 +168,8 @@ void storeMerged(const Site& p_site, int p_nChannelID, TiXmlDocument& p_objStyle
     }
     *p_pszStyle = szNew;
     memset(*p_pszStyle, 0, nRoom);
-    if (loadFromFile(filename, *p_pszStyle, file_len) < 1)
-        assertFailed(SNS_AT(p_site), "loadFromFile(filename, *ui_style, file_len) > 0");
+    check(loadFromFile(filename, *p_pszStyle, file_len) > 0, SNS_AT(p_site),
+          "loadFromFile(filename, *ui_style, file_len) > 0");
     if (strMerged != *p_pszStyle) memcpy(*p_pszStyle, strMerged.c_str(), strMerged.size() + 1);
 }
 
@@ -209,20 +206,17 @@ void adaptToIsp(const Site& p_site, int p_channelID, TiXmlElement* p_pRoot, int 
     luxtune::report::debug(SNS_AT(p_site), "dnaCmdList.cmd_list[%d] = cmd(%d)\n", p_nIndex, p_nCmd);
     ia_dynamic_params_attr_st dnaParamList;
     memset(&dnaParamList, 0, sizeof dnaParamList);
-    if (ia_ioctrl_v2(luxtune::ispChannelOf(p_channelID), static_cast<ia_cmd_e>(p_nCmd),
-                     IA_CMD_OPT_GET_PARAM_RNAGE, &dnaParamList) != SNS_SUCCESS) {
-        assertFailed(SNS_AT(p_site),
-                     "SNS_SUCCESS == ia_ioctrl_v2(p_channelID-1, (ia_cmd_e)dnaCmdList.cmd_list[i], "
-                     "IA_CMD_OPT_GET_PARAM_RNAGE, (void*)(&dnaParamList))");
-    }
+    check(ia_ioctrl_v2(luxtune::ispChannelOf(p_channelID), static_cast<ia_cmd_e>(p_nCmd),
+                       IA_CMD_OPT_GET_PARAM_RNAGE, &dnaParamList) == SNS_SUCCESS,
+          SNS_AT(p_site),
+          "SNS_SUCCESS == ia_ioctrl_v2(p_channelID-1, (ia_cmd_e)dnaCmdList.cmd_list[i], "
+          "IA_CMD_OPT_GET_PARAM_RNAGE, (void*)(&dnaParamList))");
     luxtune::clampItems(dnaParamList);  // room for 64 items, whatever count the ISP claims
     if (luxtune::hasTrait(static_cast<u32>(p_nCmd), luxtune::kStyleValue))
         styleValueWins(p_pRoot, p_nIndex, p_nCmd, dnaParamList);
-    if (doDnaStyle(p_pRoot, p_nCmd, &dnaParamList) != SNS_SUCCESS) {
-        assertFailed(SNS_AT(p_site),
-                     "SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), "
-                     "dnaCmdList.cmd_list[i], &dnaParamList)");
-    }
+    check(doDnaStyle(p_pRoot, p_nCmd, &dnaParamList) == SNS_SUCCESS, SNS_AT(p_site),
+          "SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), "
+          "dnaCmdList.cmd_list[i], &dnaParamList)");
 }
 
 }  // namespace
@@ -253,11 +247,9 @@ int updateStyleTab(TiXmlDocument* doc_style, const char* p_szOperation, const ch
                    const TiXmlElement* p_pNewTab) {
     TiXmlElement* pRoot = doc_style ? doc_style->RootElement() : nullptr;
     TiXmlElement* tab_node = pRoot ? pRoot->FirstChildElement() : nullptr;
-    if (!tab_node) {
-        assertFailed(SNS_HERE,
-                     "NULL != (tab_node = doc_style->RootElement()->FirstChildElement())");
+    if (!check(tab_node != nullptr, SNS_HERE,
+               "NULL != (tab_node = doc_style->RootElement()->FirstChildElement())"))
         return 0;
-    }
     if (!p_szOperation || !p_szTabKey) return 0;
     for (; tab_node; tab_node = tab_node->NextSiblingElement()) {
         const char* szKey = tab_node->Attribute("key");
@@ -274,15 +266,13 @@ int updateStyleTab(TiXmlDocument* doc_style, const char* p_szOperation, const ch
 int mergeStyle(int p_nChannelID, ModuleConfig* p_pModuleConfig, char** ui_style,
                char* ui_styleDiversity) {
     TiXmlDocument doc_style;
-    if (!ui_style || !luxtune::xmlLoadMem(doc_style, *ui_style, TIXML_ENCODING_UTF8)) {
-        assertFailed(SNS_HERE, "doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)");
-    }
+    check(ui_style && luxtune::xmlLoadMem(doc_style, *ui_style, TIXML_ENCODING_UTF8), SNS_HERE,
+          "doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)");
     TiXmlDocument doc_style_div;
-    if (!luxtune::xmlLoadMem(doc_style_div, ui_styleDiversity, TIXML_ENCODING_UTF8)) {
-        assertFailed(SNS_HERE, "doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)");
-    }
+    check(luxtune::xmlLoadMem(doc_style_div, ui_styleDiversity, TIXML_ENCODING_UTF8), SNS_HERE,
+          "doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)");
     const TiXmlElement* node_first = doc_style_div.RootElement();
-    if (!node_first) assertFailed(SNS_HERE, "NULL != (node_first = doc_style_div.RootElement())");
+    check(node_first != nullptr, SNS_HERE, "NULL != (node_first = doc_style_div.RootElement())");
     const char* szDetail = p_pModuleConfig ? p_pModuleConfig->szDetail : "";
     // Every block is examined; the operations of all selected blocks apply in turn.
     luxtune::StyleTabs objTabs(doc_style.RootElement());
@@ -378,15 +368,13 @@ namespace {
 void buildDnaStyle(const Site& p_site, int p_channelID, const char* szStyle,
                    TiXmlDocument& objStyleXmlDoc, bool p_bShowWDRFalg, bool p_bShowLDCFlag) {
     dnaCmdList stList;
-    if (luxtune::queryDynamicCmds(luxtune::ispChannelOf(p_channelID), stList) != SNS_SUCCESS) {
-        assertFailed(SNS_AT(p_site),
-                     "SNS_SUCCESS == ia_ioctrl_v2(p_channelID-1, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, "
-                     "IA_CMD_OPT_GET, "
-                     "(void*)(&dnaCmdList))");
-    }
-    if (!luxtune::xmlLoadMem(objStyleXmlDoc, szStyle, TIXML_ENCODING_UTF8)) {
-        assertFailed(SNS_AT(p_site), "objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)");
-    }
+    check(luxtune::queryDynamicCmds(luxtune::ispChannelOf(p_channelID), stList) == SNS_SUCCESS,
+          SNS_AT(p_site),
+          "SNS_SUCCESS == ia_ioctrl_v2(p_channelID-1, IA_CMD_DYNAMIC_PARAMS_CMDS_GET, "
+          "IA_CMD_OPT_GET, "
+          "(void*)(&dnaCmdList))");
+    check(luxtune::xmlLoadMem(objStyleXmlDoc, szStyle, TIXML_ENCODING_UTF8), SNS_AT(p_site),
+          "objStyleXmlDoc.LoadMem(szStyle, TIXML_ENCODING_UTF8)");
     TiXmlElement* pRoot = objStyleXmlDoc.RootElement();
     luxtune::report::debug(SNS_AT(p_site), "dnaCmdList.cmd_cnt(%d)\n", stList.cmd_cnt);
     for (int i = 0; i < stList.cmd_cnt; ++i)
@@ -444,10 +432,10 @@ int getFctData(int p_channelID, char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKey
                   p_bShowLDCFlag);
     *p_pnKeyValNum = 0;
     TiXmlElement* pRootNode = objDnaStyleDoc.RootElement();
-    if (style2KeyVal(pRootNode, p_pKeyVal, p_pnKeyValNum, p_nRoom) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE, "SNS_SUCCESS == style2KeyVal(pRootNode, p_pKeyVal, p_pnKeyValNum)",
-                     "p_pnKeyValNum(%u)\n", *p_pnKeyValNum);
-    }
+    int nRet = style2KeyVal(pRootNode, p_pKeyVal, p_pnKeyValNum, p_nRoom);  // first: see the count
+    check(nRet == SNS_SUCCESS, SNS_HERE,
+          "SNS_SUCCESS == style2KeyVal(pRootNode, p_pKeyVal, p_pnKeyValNum)", "p_pnKeyValNum(%u)\n",
+          *p_pnKeyValNum);
     return SNS_SUCCESS;
 }
 

@@ -15,6 +15,7 @@ std::atomic<s32> g_nDebugLevel{1};
 std::atomic<bool> g_bEnAssert{false};
 
 using luxtune::report::assertFailed;
+using luxtune::report::check;
 
 namespace {
 
@@ -82,36 +83,30 @@ void copyCut(char* p_szDest, size_t p_nSize, const std::string& p_strText) {
 
 void readDeviceType(const luxtune::report::Site& p_site, SysConfig* p_stSysConf) {
     MachineInfo machineInfo;
-    if (!SystemInfoParser::parseMachineInfo(kMachineInfo, machineInfo)) {
-        assertFailed(
-            SNS_AT(p_site),
-            "SystemInfoParser::parseMachineInfo(\"/mnt/mtd/code/factory_setting/machineinfo.ini\", "
-            "machineInfo)");
-    }
+    check(SystemInfoParser::parseMachineInfo(kMachineInfo, machineInfo), SNS_AT(p_site),
+          "SystemInfoParser::parseMachineInfo(\"/mnt/mtd/code/factory_setting/machineinfo.ini\", "
+          "machineInfo)");
     p_stSysConf->nDeviceType = machineInfo.getDeviceType();
-    if (!isAcceptedDeviceType(p_stSysConf->nDeviceType)) {
-        assertFailed(
-            SNS_AT(p_site),
-            "DeviceType::IPCAMERA == p_stSysConf->nDeviceType || DeviceType::FACE_DETECT == "
-            "p_stSysConf->nDeviceType || DeviceType::VEHICLE_DETECT == p_stSysConf->nDeviceType || "
-            "DeviceType::AIMULTI_OBJECT_DETECT == p_stSysConf->nDeviceType || DeviceType::IPDOME "
-            "== "
-            "p_stSysConf->nDeviceType || DeviceType::LPR == p_stSysConf->nDeviceType || "
-            "DeviceType::IPP "
-            "== p_stSysConf->nDeviceType || DeviceType::HUMAN_TEMPERATURE == "
-            "p_stSysConf->nDeviceType || "
-            "DeviceType::THERMAL_DEVICE == p_stSysConf->nDeviceType || "
-            "DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE == p_stSysConf->nDeviceType || "
-            "DeviceType::FISHEYE "
-            "== p_stSysConf->nDeviceType || DeviceType::DOMECORE == p_stSysConf->nDeviceType || "
-            "DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE == p_stSysConf->nDeviceType || "
-            "DeviceType::BINOCULAR_DEVICE == p_stSysConf->nDeviceType || "
-            "DeviceType::THERMAL_IPDOME == "
-            "p_stSysConf->nDeviceType || DeviceType::DOMECORE_THERMAL_DEVICE == "
-            "p_stSysConf->nDeviceType",
-            "machineinfo, devicetype(%d) error, must be 1 or 4 or 8 or 9 or 13\n",
-            p_stSysConf->nDeviceType);
-    }
+    check(isAcceptedDeviceType(p_stSysConf->nDeviceType), SNS_AT(p_site),
+          "DeviceType::IPCAMERA == p_stSysConf->nDeviceType || DeviceType::FACE_DETECT == "
+          "p_stSysConf->nDeviceType || DeviceType::VEHICLE_DETECT == p_stSysConf->nDeviceType || "
+          "DeviceType::AIMULTI_OBJECT_DETECT == p_stSysConf->nDeviceType || DeviceType::IPDOME "
+          "== "
+          "p_stSysConf->nDeviceType || DeviceType::LPR == p_stSysConf->nDeviceType || "
+          "DeviceType::IPP "
+          "== p_stSysConf->nDeviceType || DeviceType::HUMAN_TEMPERATURE == "
+          "p_stSysConf->nDeviceType || "
+          "DeviceType::THERMAL_DEVICE == p_stSysConf->nDeviceType || "
+          "DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE == p_stSysConf->nDeviceType || "
+          "DeviceType::FISHEYE "
+          "== p_stSysConf->nDeviceType || DeviceType::DOMECORE == p_stSysConf->nDeviceType || "
+          "DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE == p_stSysConf->nDeviceType || "
+          "DeviceType::BINOCULAR_DEVICE == p_stSysConf->nDeviceType || "
+          "DeviceType::THERMAL_IPDOME == "
+          "p_stSysConf->nDeviceType || DeviceType::DOMECORE_THERMAL_DEVICE == "
+          "p_stSysConf->nDeviceType",
+          "machineinfo, devicetype(%d) error, must be 1 or 4 or 8 or 9 or 13\n",
+          p_stSysConf->nDeviceType);
 }
 
 }  // namespace
@@ -162,24 +157,19 @@ int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModuleConfigure,
         std::string(kDiversityDir) + "StyleDiversity" + szSuffix + ".xml";
     bool bRead = false;
     p_stSysConf->szUIStyle = loadDocument(strStyleFileName, bRead);
-    if (!bRead) {
-        assertFailed(SNS_HERE,
-                     "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
-                     "getFileLen(strStyleFileName.c_str())) > 0");
-    }
+    check(bRead, SNS_HERE,
+          "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
+          "getFileLen(strStyleFileName.c_str())) > 0");
     char* ui_styleDiversity = loadDocument(strStyleDivFileName, bRead);
-    if (!bRead) {
-        assertFailed(SNS_HERE,
-                     "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
-                     "getFileLen(strStyleDivFileName.c_str())) > 0");
-    }
-    if (mergeStyle(p_nChannelID, &p_stSysConf->moduleConfig, &p_stSysConf->szUIStyle,
-                   ui_styleDiversity) != SNS_SUCCESS) {
-        assertFailed(SNS_HERE,
-                     "SNS_SUCCESS == mergeStyle(p_nChannelID,&p_stSysConf->moduleConfig, "
-                     "&p_stSysConf->szUIStyle, "
-                     "ui_styleDiversity)");
-    }
+    check(bRead, SNS_HERE,
+          "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
+          "getFileLen(strStyleDivFileName.c_str())) > 0");
+    check(mergeStyle(p_nChannelID, &p_stSysConf->moduleConfig, &p_stSysConf->szUIStyle,
+                     ui_styleDiversity) == SNS_SUCCESS,
+          SNS_HERE,
+          "SNS_SUCCESS == mergeStyle(p_nChannelID,&p_stSysConf->moduleConfig, "
+          "&p_stSysConf->szUIStyle, "
+          "ui_styleDiversity)");
     free(ui_styleDiversity);
     return SNS_SUCCESS;
 }

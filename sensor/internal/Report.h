@@ -29,6 +29,11 @@ struct Site {
 void assertFailed(const Where& p_where, const char* p_szExpr);
 void assertFailed(const Where& p_where, const char* p_szExpr, const char* p_szFmt, ...)
     SNS_PRINTF(3, 4);
+// The check at an assertion site: reports the assertion of p_szExpr (with the message, when
+// given) unless p_bHolds, and returns p_bHolds, so that a site is one statement.
+bool check(bool p_bHolds, const Where& p_where, const char* p_szExpr);
+bool check(bool p_bHolds, const Where& p_where, const char* p_szExpr, const char* p_szFmt, ...)
+    SNS_PRINTF(4, 5);
 // Warning: shown and logged above level 3.
 void warn(const Where& p_where, const char* p_szFmt, ...) SNS_PRINTF(2, 3);
 // A warning-form report tagged and gated as an assertion, that never ends the process.
