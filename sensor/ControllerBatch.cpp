@@ -15,6 +15,7 @@ namespace {
 // KEY_LIGHT_TYPE 2 makes the intelligent key of each light pair live, any other value the primary.
 constexpr u32 kLightTypeIntelligent = 2;
 constexpr u32 kIrPowerLimit = 100;
+constexpr int kTraceRed = 31;  // the colour of a key's set trace
 
 // The table's key name as a terminated text (a 32-character name has no zero of its own).
 struct KeyName {
@@ -174,8 +175,9 @@ int ISensorController::dispatchRecord(const Site& p_site, KeyVal& stRec, u32 p_n
     }
     KeyName name(stKeyCmdTmp);
     luxtune::report::trace(
-        31, "====================== set %s (%d,%d) func:%s ia_cmd:%d =====================\n",
-        name.sz, static_cast<int>(stKeyCmdTmp.nKey), static_cast<int>(stRec.value),
+        kTraceRed,
+        "====================== set %s (%d,%d) func:%s ia_cmd:%d =====================\n", name.sz,
+        static_cast<int>(stKeyCmdTmp.nKey), static_cast<int>(stRec.value),
         stKeyCmdTmp.szHandlerName, static_cast<int>(stKeyCmdTmp.nCmd));
     int nRet = (this->*stKeyCmdTmp.pfnHandler)(stKeyCmdTmp.nCmd, IA_CMD_OPT_SET, &stRec.value);
     if (nRet == SNS_SUCCESS) return SNS_SUCCESS;

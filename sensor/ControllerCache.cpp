@@ -41,7 +41,7 @@ int ISensorController::getKeyValFromCache(u32 p_nScheme, u32 p_nKey, u32& p_nVal
 bool ISensorController::isKeyValSame(const KeyVal& p_stKeyVal) {
     // During a switch the record is compared with the scheme being left.
     u32 nScheme = testStatus(SensorStatus::bSwitching) ? m_nLastScheme.load() : m_nCurScheme.load();
-    u32 nVal = 0xFFFFFFFF;
+    u32 nVal = kUnread;
     if (getKeyValFromCache(nScheme, p_stKeyVal.key, nVal) < 0) return false;
     return p_stKeyVal.value == nVal;
 }
@@ -50,7 +50,7 @@ bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
     luxtune::report::debug(SNS_HERE, "p_nKey(%d)\n", p_nKey);
     if (!m_ppUserKeyVal) return false;  // before init or after uinit
-    u32 nVal = 0xFFFFFFFF;
+    u32 nVal = kUnread;
     if (getKeyValFromCache(m_nCurScheme.load(), static_cast<u32>(p_nKey), nVal) >= 0) {
         p_nVal = static_cast<int>(nVal);
         return true;

@@ -336,7 +336,7 @@ bool ISensorController::getZoomValue(int& p_nPosition, int& p_nRatio) {
 }
 
 bool ISensorController::getCameraVerInf(std::string& p_strVersion) {
-    char szVersion[50];
+    char szVersion[IA_CAMERA_VERSION_LEN];
     memset(szVersion, 0, sizeof szVersion);
     if (!sendCmd(IA_CMD_CAMERA_VERSION, IA_CMD_OPT_GET, szVersion)) return false;
     p_strVersion.assign(szVersion, strnlen(szVersion, sizeof szVersion));

@@ -19,6 +19,10 @@ namespace {
 
 using SchemeGuard = std::lock_guard<std::recursive_mutex>;
 
+// On these boards a stream of encoder type 1 at most 255 lines high rules out beaway.
+constexpr int kEncoderBeawayLimited = 1;
+constexpr int kBeawayMaxHeight = 255;
+
 // Scheme 1 of a day/night pair starts from the factory values with these changed.
 const KeyVal kNightChanges[] = {{KEY_DN_MODE, 0},      {KEY_MAX_SHUTTER, 18},
                                 {KEY_MIN_SHUTTER, 20}, {KEY_METER_AREA, 1},
@@ -181,7 +185,8 @@ void ISensorController::readVideoFacts(const MachineInfo& p_objMachineInfo) {
     const std::string& strModel = p_objMachineInfo.getHardwareModel();
     for (const AVStreamParam& objStream : vecStreams) {
         if ((strModel == "Hi3516AV200" || strModel == "Hi3516AV200Thermal") &&
-            objStream.getVideoEncoderType() == 1 && objStream.getVideoHeight() <= 255) {
+            objStream.getVideoEncoderType() == kEncoderBeawayLimited &&
+            objStream.getVideoHeight() <= kBeawayMaxHeight) {
             setshowBeawayFalg(false);
         }
     }
@@ -205,8 +210,8 @@ void ISensorController::tearDown(const Site& p_site) {
     SchemeGuard objSchemes(m_objSchemeLock);
     releaseArrays();
     uinitSysConf(&m_stSysConf);
-    m_nLastScheme.store(0xFFFFFFFF);
-    m_nCurScheme.store(0xFFFFFFFF);
+    m_nLastScheme.store(kNoScheme);
+    m_nCurScheme.store(kNoScheme);
     m_nParamMode.store(1);
     m_nKeyValSum = 0;
 }

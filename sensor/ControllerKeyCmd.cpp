@@ -65,7 +65,8 @@ constexpr Row kRows[] = {
 };
 
 constexpr u32 kRowCount = sizeof kRows / sizeof kRows[0];
-static_assert(kRowCount == 165, "the key-command table has 165 rows");
+constexpr u32 kTableRows = 165;
+static_assert(kRowCount == kTableRows, "the key-command table has 165 rows");
 
 constexpr std::array<SensorKeyInfo, kRowCount> makeCatalogue() {
     std::array<SensorKeyInfo, kRowCount> arr{};

@@ -20,6 +20,11 @@ namespace {
 using SchemeGuard = std::lock_guard<std::recursive_mutex>;
 
 constexpr u32 kLatestTime = 2400;
+// paramCheck's codes for a time window that cannot be saved.
+constexpr int kStartTooLate = 505;
+constexpr int kEndTooLate = 506;
+constexpr int kStartNotBeforeEnd = 507;
+constexpr long kSwitchBusyWaitUs = 500000;  // between looks at the switch-busy bits
 
 }  // namespace
 
@@ -101,12 +106,13 @@ int ISensorController::readSchemeFile(const Site& p_site, char* p_szName, KeyVal
 }
 
 void ISensorController::deleteSchemeFiles() {
-    sy_system(luxtune::paths::schemeDeleteCommand(m_nCameraID, m_bThermalChannel).c_str(), 30);
+    sy_system(luxtune::paths::schemeDeleteCommand(m_nCameraID, m_bThermalChannel).c_str(),
+              kShellTimeout);
 }
 
 void ISensorController::waitWhileSwitchBusy() {
     while (switchBusy())
-        CorvaneTime(0, 500000).wait();
+        CorvaneTime(0, kSwitchBusyWaitUs).wait();
 }
 
 int ISensorController::switch_to(int p_nScheme, bool p_bFull) {
@@ -184,9 +190,9 @@ int ISensorController::paramCheck() {
     SchemeGuard objSchemes(m_objSchemeLock);
     u32 nStart = 0, nEnd = 0;
     schemeWindow(m_nCurScheme.load(), nStart, nEnd);
-    if (nStart > kLatestTime) return 505;
-    if (nEnd > kLatestTime) return 506;
-    return nStart < nEnd ? 0 : 507;
+    if (nStart > kLatestTime) return kStartTooLate;
+    if (nEnd > kLatestTime) return kEndTooLate;
+    return nStart < nEnd ? 0 : kStartNotBeforeEnd;
 }
 
 int ISensorController::flush() {

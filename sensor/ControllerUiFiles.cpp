@@ -10,6 +10,7 @@ using luxtune::report::check;
 namespace {
 
 constexpr int kBusyWaits = 30;  // 30 x 50 ms at most before the style is built anyway
+constexpr long kBusyWaitUs = 50000;
 
 }  // namespace
 
@@ -17,7 +18,7 @@ std::string ISensorController::getUIStyleFile() {
     // Waiting for a busy video module happens before the lock, so it blocks no other operation.
     if (m_pVideoStreamModule) {
         for (int nWaits = 0; nWaits < kBusyWaits && m_pVideoStreamModule->isBusy(); ++nWaits) {
-            CorvaneTime(0, 50000).wait();
+            CorvaneTime(0, kBusyWaitUs).wait();
         }
     }
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);

@@ -22,9 +22,11 @@ bool readNumber(const char*& p_szText, int& p_nValue) {
     bool bNegative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
     if (!isdigit(static_cast<unsigned char>(*p))) return false;
+    // Past 2^62 the digits no longer change the low 32 bits' use; they are only walked over.
+    constexpr unsigned long long kStopGrowing = 1ULL << 62;
     unsigned long long nValue = 0;
     for (; isdigit(static_cast<unsigned char>(*p)); ++p) {
-        if (nValue < (1ULL << 62)) nValue = nValue * 10 + static_cast<unsigned>(*p - '0');
+        if (nValue < kStopGrowing) nValue = nValue * 10 + static_cast<unsigned>(*p - '0');
     }
     u32 nLow = static_cast<u32>(nValue);
     p_nValue = static_cast<int>(bNegative ? 0u - nLow : nLow);

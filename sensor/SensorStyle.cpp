@@ -31,7 +31,10 @@ using luxtune::report::Site;
 constexpr Site kDnaStyleSite{kSrcUnit, "getDnaStyle",
                              "int getDnaStyle(int, const char*, std::string&, bool, bool)"};
 constexpr size_t kDetailValueMax = 9;  // the readers' buffers hold 10 bytes with the terminator
-constexpr size_t kCompareChars = 5;    // diversity conditions compare the first five characters
+constexpr size_t kCompareChars = 5;
+constexpr int kInfoLevel = 6;             // info reports are shown above this level
+constexpr u32 kNoRoomLimit = 0xFFFFFFFF;  // the caller's array holds every record    // diversity
+                                          // conditions compare the first five characters
 
 // Walks p_pStart, its descendants and its following siblings depth first in document order. A
 // matching element (an "id" equal to p_nId) goes to p_fnMatch and its own descendants are not
@@ -155,7 +158,7 @@ void storeMerged(const Site& p_site, int p_nChannelID, TiXmlDocument& p_objStyle
     char* filename = &strName[0];
     std::string strMerged = savedForm(p_objStyle);
     saveToFile(filename, &strMerged[0], static_cast<INT64>(strMerged.size()));
-    if (luxtune::report::above(6)) {
+    if (luxtune::report::above(kInfoLevel)) {
         luxtune::report::info(SNS_AT(p_site), "%s\n", luxtune::getXmlString(p_objStyle).c_str());
     }
     INT64 file_len = getFileLen(filename);
@@ -420,7 +423,7 @@ int style2KeyVal(TiXmlElement* p_pStart, KeyVal* p_pKeyVal, u32* p_pnKeyValNum, 
 }
 
 int style2KeyVal(TiXmlElement* p_pStart, KeyVal* p_pKeyVal, u32* p_pnKeyValNum) {
-    return style2KeyVal(p_pStart, p_pKeyVal, p_pnKeyValNum, 0xFFFFFFFF);
+    return style2KeyVal(p_pStart, p_pKeyVal, p_pnKeyValNum, kNoRoomLimit);
 }
 
 int getFctData(int p_channelID, char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKeyValNum,
@@ -442,5 +445,5 @@ int getFctData(int p_channelID, char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKey
 int getFctData(int p_channelID, char* p_szStyle, KeyVal* p_pKeyVal, u32* p_pnKeyValNum,
                bool p_bShowWDRFalg, bool p_bShowLDCFlag) {
     return getFctData(p_channelID, p_szStyle, p_pKeyVal, p_pnKeyValNum, p_bShowWDRFalg,
-                      p_bShowLDCFlag, 0xFFFFFFFF);
+                      p_bShowLDCFlag, kNoRoomLimit);
 }

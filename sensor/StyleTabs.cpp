@@ -82,9 +82,10 @@ uint64_t StyleTabs::gapAfter(const Tab* p_pTab) const {
 // few tabs on average, however often insertions hit the same place. The order stays as it
 // was, so every set stays sorted.
 void StyleTabs::makeRoomAfter(Tab* p_pTab) {
+    constexpr double kDensity = 1.5;  // a range of 2^i positions may hold 1.5^i tabs
     double dMost = 1;
     for (int nBits = 1; nBits <= kOrderBits; ++nBits) {
-        dMost *= 1.5;
+        dMost *= kDensity;
         const uint64_t nSize = uint64_t{1} << nBits;
         const uint64_t nLow = p_pTab->nOrder & ~(nSize - 1);
         Tab* pFirst = p_pTab;

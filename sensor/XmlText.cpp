@@ -17,15 +17,24 @@ bool isSpace(char p_c) {
 }
 
 // TinyXML takes every byte from 127 up as a letter.
+constexpr unsigned char kFirstLetterByte = 127;
+
 bool isNameStart(char p_c) {
     unsigned char c = static_cast<unsigned char>(p_c);
-    return c >= 127 || isalpha(c) || c == '_';
+    return c >= kFirstLetterByte || isalpha(c) || c == '_';
 }
 
 bool isNameChar(char p_c) {
     unsigned char c = static_cast<unsigned char>(p_c);
-    return c >= 127 || isalnum(c) || c == '_' || c == '-' || c == '.' || c == ':';
+    return c >= kFirstLetterByte || isalnum(c) || c == '_' || c == '-' || c == '.' || c == ':';
 }
+
+// UTF-8 lead bytes as TinyXML's table sees them: from kLead2 two bytes, from kLead3 three, from
+// kLead4 four, up to kLeadLast; every other byte stands alone.
+constexpr unsigned char kLead2 = 0xC2;
+constexpr unsigned char kLead3 = 0xE0;
+constexpr unsigned char kLead4 = 0xF0;
+constexpr unsigned char kLeadLast = 0xF4;
 
 bool startsWith(const char* p_sz, const char* p_szPrefix, bool p_bIgnoreCase = false) {
     size_t n = strlen(p_szPrefix);
@@ -95,8 +104,8 @@ class MarkupScan {
     // one announces, whatever they are, a "<", a quote or the terminator.
     size_t charLength(size_t i) const {
         unsigned char c = static_cast<unsigned char>(m_sz[i]);
-        if (!utf8() || c < 0xC2 || c > 0xF4) return 1;
-        return c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (!utf8() || c < kLead2 || c > kLeadLast) return 1;
+        return c < kLead3 ? 2 : c < kLead4 ? 3 : 4;
     }
     // Text from i up to p_cEnd, read character by character as TinyXML does (condensed white
     // space byte by byte in an element's text): the position of p_cEnd. A character running
@@ -207,8 +216,8 @@ class MarkupScan {
     size_t markupEnd(size_t i) {
         const char* p = m_sz + i;
         if (startsWith(p, "<?xml", true)) return declaration(i);
-        if (startsWith(p, "<!--")) return past(i + 4, "-->");
-        if (startsWith(p, "<![CDATA[")) return past(i + 9, "]]>");
+        if (startsWith(p, "<!--")) return past(i + strlen("<!--"), "-->");
+        if (startsWith(p, "<![CDATA[")) return past(i + strlen("<![CDATA["), "]]>");
         if (isNameStart(p[1])) return element(i);
         // Every other construct, a top-level end tag among them, ends at its first ">".
         return past(i + 1, ">");

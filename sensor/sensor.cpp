@@ -8,6 +8,7 @@
 
 #include "SensorFile.h"
 #include "internal/DevicePaths.h"
+#include "internal/DeviceTypes.h"
 #include "internal/Report.h"
 #include "internal/XmlText.h"
 
@@ -42,7 +43,22 @@ std::string nextLine(const std::string& p_strText, size_t& p_nPos) {
 }
 
 bool isAcceptedDeviceType(s32 p_nType) {
-    static const s32 kAccepted[] = {1, 4, 8, 9, 11, 13, 14, 15, 16, 17, 18, 19, 20, 22, 23, 104};
+    static const s32 kAccepted[] = {DeviceType::IPCAMERA,
+                                    DeviceType::IPDOME,
+                                    DeviceType::LPR,
+                                    DeviceType::IPP,
+                                    DeviceType::HUMAN_TEMPERATURE,
+                                    DeviceType::THERMAL_DEVICE,
+                                    DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE,
+                                    DeviceType::FISHEYE,
+                                    DeviceType::FACE_DETECT,
+                                    DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE,
+                                    DeviceType::BINOCULAR_DEVICE,
+                                    DeviceType::THERMAL_IPDOME,
+                                    DeviceType::DOMECORE,
+                                    DeviceType::VEHICLE_DETECT,
+                                    DeviceType::DOMECORE_THERMAL_DEVICE,
+                                    DeviceType::AIMULTI_OBJECT_DETECT};
     for (s32 nType : kAccepted) {
         if (nType == p_nType) return true;
     }
@@ -53,13 +69,21 @@ bool isAcceptedDeviceType(s32 p_nType) {
 // "_dome" or "_Thermal".
 const char* styleSuffix(int p_nChannelID, s32 p_nDeviceType) {
     u32 nType = static_cast<u32>(p_nDeviceType);
-    if (p_nChannelID == 2 &&
-        (nType == 13 || nType == 14 || nType == 17 || nType == 19 || nType == 23)) {
-        return "_Thermal";
-    }
-    static const u32 kStyleTypes[] = {1, 8, 9, 11, 13, 14, 15, 16, 17, 18, 22};
-    for (u32 n : kStyleTypes) {
-        if (n == nType) return "";
+    if (p_nChannelID == 2 && luxtune::isThermalPairDevice(p_nDeviceType)) return "_Thermal";
+    // The devices of Style.xml; every other type takes the dome documents.
+    static const int kStyleTypes[] = {DeviceType::IPCAMERA,
+                                      DeviceType::LPR,
+                                      DeviceType::IPP,
+                                      DeviceType::HUMAN_TEMPERATURE,
+                                      DeviceType::THERMAL_DEVICE,
+                                      DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE,
+                                      DeviceType::FISHEYE,
+                                      DeviceType::FACE_DETECT,
+                                      DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE,
+                                      DeviceType::BINOCULAR_DEVICE,
+                                      DeviceType::VEHICLE_DETECT};
+    for (int n : kStyleTypes) {
+        if (static_cast<u32>(n) == nType) return "";
     }
     return "_dome";
 }

@@ -15,6 +15,10 @@ constexpr const char* kSrcUnit = "ISensorController";
 
 constexpr const char* kMachineInfoPath = luxtune::paths::kMachineInfo;
 
+constexpr u32 kNoScheme = 0xFFFFFFFF;  // m_nCurScheme and m_nLastScheme before the first switch
+constexpr u32 kUnread = 0xFFFFFFFF;    // a cached value before it is read
+constexpr int kShellTimeout = 30;      // seconds for the framework's shell commands
+
 }  // namespace
 
 namespace luxtune {
