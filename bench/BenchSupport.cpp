@@ -2,28 +2,20 @@
 
 #include "DeviceTree.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
+#include <stdexcept>
 
-namespace fs = std::filesystem;
+#include "ZqSim.h"
 
 namespace bench {
 namespace {
 
-std::string& root() {
-    static std::string s_strRoot;
-    return s_strRoot;
-}
-
-void removeRoot() {
-    std::error_code ec;
-    if (!root().empty()) fs::remove_all(root(), ec);
+// Made at the first use and removed at exit.
+const zqsim::DeviceRoot& root() {
+    static const zqsim::DeviceRoot s_objRoot("luxtune-bench", LUXTUNE_DEVICE_TREE);
+    return s_objRoot;
 }
 
 std::vector<std::pair<std::string, std::string>>& floors() {
@@ -82,22 +74,12 @@ void printRatios(std::ostream& p_out, const std::map<std::string, double>& p_map
 }  // namespace
 
 void useDevice(const std::string& p_strVariant) {
-    if (root().empty()) {
-        char szTemplate[] = "/tmp/luxtune-bench-XXXXXX";
-        const char* szRoot = mkdtemp(szTemplate);
-        if (!szRoot) throw std::runtime_error("cannot make a device root");
-        root() = szRoot;
-        fs::copy(LUXTUNE_DEVICE_TREE, root(), fs::copy_options::recursive);
-        setenv("LUXTUNE_ROOT", root().c_str(), 1);
-        atexit(removeRoot);
-    }
-    fs::copy_file(root() + "/variants/" + p_strVariant + "/machineinfo.ini",
-                  root() + "/mnt/mtd/code/factory_setting/machineinfo.ini",
-                  fs::copy_options::overwrite_existing);
+    if (!root().useVariant(p_strVariant))
+        throw std::runtime_error("the device tree has no variant " + p_strVariant);
 }
 
 std::string rootPath(const std::string& p_strDevicePath) {
-    return root() + p_strDevicePath;
+    return root().host(p_strDevicePath);
 }
 
 ModuleConfigure moduleFor(int p_nChannel) {

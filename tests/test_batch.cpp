@@ -3,23 +3,27 @@
 // the cache step.
 #include <gtest/gtest.h>
 
+#include "Captured.h"
 #include "ControllerFixture.h"
 
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
 
 using BatchTest = ControllerFixture;
 
 TEST_F(BatchTest, EqualRecordsAreSkippedWithoutHandlerOrTrace) {
     root().writeDebugSwitch("6\n");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(0, apply({{KEY_BRIGHTNESS, 50}, {KEY_SATURATION, 100}}));
-    std::string strOut = testing::internal::GetCapturedStdout();
+    std::string strOut = captured([&] {
+        EXPECT_EQ(0, apply({{KEY_BRIGHTNESS, 50}, {KEY_SATURATION, 100}}));
+    });
     EXPECT_EQ((Sets{{KEY_SATURATION, 100}}), ispSets());
-    EXPECT_EQ(std::string::npos, strOut.find("set KEY_BRIGHTNESS"));
-    EXPECT_NE(
-        std::string::npos,
-        strOut.find("\033[0m\033[31m====================== set KEY_SATURATION (2337,100) "
-                    "func:&ISensorController::doIaCmd ia_cmd:2337 =====================\n\033[0m"));
+    EXPECT_THAT(strOut, Not(HasSubstr("set KEY_BRIGHTNESS")));
+    EXPECT_THAT(
+        strOut,
+        HasSubstr("\033[0m\033[31m====================== set KEY_SATURATION (2337,100) "
+                  "func:&ISensorController::doIaCmd ia_cmd:2337 =====================\n\033[0m"));
     EXPECT_EQ(100u, cached(0, KEY_SATURATION));
     EXPECT_EQ('\n', strOut.back()) << "a batch ends its output with a line feed";
 
@@ -154,69 +158,65 @@ TEST_F(BatchTest, InfraredPowerLimitReadsTheOtherStrengthFromTheIsp) {
     Access::limitedIrPower(m_objCtl) = true;
     Access::setSchemes(m_objCtl, 4, {{KEY_IR_MANUAL_STRG_NEAR, 10}});
     iasim::setValue(0, KEY_IR_MANUAL_STRG_FAR, 70);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(0, apply({{KEY_IR_MANUAL_STRG_NEAR, 30}}));
-    EXPECT_EQ(-163, apply({{KEY_IR_MANUAL_STRG_NEAR, 31}}));
-    Access::setSchemes(m_objCtl, 4, {{KEY_BRIGHTNESS, 1}});
-    iasim::setStatus(KEY_IR_MANUAL_STRG_FAR, IA_CMD_OPT_GET, -1);
-    EXPECT_EQ(0, apply({{KEY_IR_MANUAL_STRG_NEAR, 95}})) << "an unread strength counts as 0";
-    std::string strOut = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, strOut.find("### KEY_IR_MANUAL_STRG_FAR doIaCmd sucess\n"));
-    EXPECT_NE(
-        std::string::npos,
-        strOut.find(
+    std::string strOut = captured([&] {
+        EXPECT_EQ(0, apply({{KEY_IR_MANUAL_STRG_NEAR, 30}}));
+        EXPECT_EQ(-163, apply({{KEY_IR_MANUAL_STRG_NEAR, 31}}));
+        Access::setSchemes(m_objCtl, 4, {{KEY_BRIGHTNESS, 1}});
+        iasim::setStatus(KEY_IR_MANUAL_STRG_FAR, IA_CMD_OPT_GET, -1);
+        EXPECT_EQ(0, apply({{KEY_IR_MANUAL_STRG_NEAR, 95}})) << "an unread strength counts as 0";
+    });
+    EXPECT_THAT(strOut, HasSubstr("### KEY_IR_MANUAL_STRG_FAR doIaCmd sucess\n"));
+    EXPECT_THAT(
+        strOut,
+        HasSubstr(
             "SNS_SUCCESS == doIaCmd(nOtherKey, IA_CMD_OPT_GET, &nVal)   ~~~Assertion failed."));
-    EXPECT_NE(std::string::npos, strOut.find("get key(-1) val from 2a err"));
-    EXPECT_NE(std::string::npos, strOut.find("### KEY_IR_MANUAL_STRG_FAR doIaCmd error\n"));
+    EXPECT_THAT(strOut, HasSubstr("get key(-1) val from 2a err"));
+    EXPECT_THAT(strOut, HasSubstr("### KEY_IR_MANUAL_STRG_FAR doIaCmd error\n"));
 }
 
 TEST_F(BatchTest, UnknownKeyIsReportedAndSentWithItsOwnId) {
     root().writeDebugSwitch("6\n");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(0, apply({{7777, 5}}));
-    std::string strOut = testing::internal::GetCapturedStdout();
-    EXPECT_NE(
-        std::string::npos,
-        strOut.find(
+    std::string strOut = captured([&] { EXPECT_EQ(0, apply({{7777, 5}})); });
+    EXPECT_THAT(
+        strOut,
+        HasSubstr(
             "-1 != findFromKeyCmdMap(m_pKeyCmdMap, nKey, stKeyCmdTmp)   ~~~Assertion failed."));
-    EXPECT_NE(std::string::npos, strOut.find("p_pKeyval[0].key(7777)\033[0m"));
-    EXPECT_NE(std::string::npos, strOut.find("\033[0m\033[32mnot find (7777) \n\033[0m"));
-    EXPECT_NE(std::string::npos,
-              strOut.find("set unknow key (7777,5) func:ISensorController::doIaCmd ia_cmd:7777"));
-    EXPECT_NE(std::string::npos,
-              strOut.find("SET_KEY_VAL FAILED, m_nCurScheme(0), p_pKeyval[0].key(7777), "
-                          "p_pKeyval[0].value(5),  maybe jixin\n"));
+    EXPECT_THAT(strOut, HasSubstr("p_pKeyval[0].key(7777)\033[0m"));
+    EXPECT_THAT(strOut, HasSubstr("\033[0m\033[32mnot find (7777) \n\033[0m"));
+    EXPECT_THAT(strOut,
+                HasSubstr("set unknow key (7777,5) func:ISensorController::doIaCmd ia_cmd:7777"));
+    EXPECT_THAT(strOut, HasSubstr("SET_KEY_VAL FAILED, m_nCurScheme(0), p_pKeyval[0].key(7777), "
+                                  "p_pKeyval[0].value(5),  maybe jixin\n"));
     EXPECT_EQ((Sets{{7777, 5}}), ispSets());
 }
 
 TEST_F(BatchTest, HandlerFailureStopsTheBatchWithMinusTheRowKey) {
     iasim::setStatus(2353, IA_CMD_OPT_SET, -4);
     root().writeDebugSwitch("6\n");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(-2353, apply({{KEY_BRIGHTNESS, 1},
-                            {KEY_SATURATION, 2},
-                            {KEY_CONTRAST, 3},
-                            {KEY_SHARPNESS, 4},
-                            {KEY_DN_MODE, 1}}));
-    std::string strOut = testing::internal::GetCapturedStdout();
+    std::string strOut = captured([&] {
+        EXPECT_EQ(-2353, apply({{KEY_BRIGHTNESS, 1},
+                                {KEY_SATURATION, 2},
+                                {KEY_CONTRAST, 3},
+                                {KEY_SHARPNESS, 4},
+                                {KEY_DN_MODE, 1}}));
+    });
     EXPECT_EQ((Sets{{KEY_BRIGHTNESS, 1}, {KEY_SATURATION, 2}, {KEY_CONTRAST, 3}}), ispSets());
     EXPECT_EQ(1u, cached(0, KEY_BRIGHTNESS));
     EXPECT_EQ(2u, cached(0, KEY_SATURATION));
     EXPECT_EQ(60u, cached(0, KEY_CONTRAST));
     EXPECT_EQ(70u, cached(0, KEY_SHARPNESS));
-    EXPECT_NE(std::string::npos,
-              strOut.find("[sensor err] file:ISensorController fun:setParameters"));
-    EXPECT_NE(std::string::npos,
-              strOut.find("set KEY_CONTRAST (2353,3) func:&ISensorController::doIaCmd "
-                          "ia_cmd:2353 ~~~failed ia_ret=-4\n"));
+    EXPECT_THAT(strOut, HasSubstr("[sensor err] file:ISensorController fun:setParameters"));
+    EXPECT_THAT(strOut, HasSubstr("set KEY_CONTRAST (2353,3) func:&ISensorController::doIaCmd "
+                                  "ia_cmd:2353 ~~~failed ia_ret=-4\n"));
 
     // A status other than -1, -4 or -5 stops the batch without the error trace; a partner
     // answers with minus its primary key.
     iasim::setStatus(KEY_IR_MODE, IA_CMD_OPT_SET, -9);
     m_objCtl.setKeyValToCache(0, KEY_LIGHT_TYPE, 2, false);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(-161, apply({{KEY_IR_MODE_INTELL, 2}}));
-    EXPECT_EQ(std::string::npos, testing::internal::GetCapturedStdout().find("~~~failed"));
+    EXPECT_THAT(captured([&] {
+                    EXPECT_EQ(-161, apply({{KEY_IR_MODE_INTELL, 2}}));
+                }),
+                Not(HasSubstr("~~~failed")));
 }
 
 TEST_F(BatchTest, FactorySchemeRefusesTheCacheStepButNotTheRuleWrites) {
@@ -224,10 +224,10 @@ TEST_F(BatchTest, FactorySchemeRefusesTheCacheStepButNotTheRuleWrites) {
     setCurrent(4);
     Access::schemeByDN(m_objCtl) = true;
     m_objCtl.setKeyValToCache(4, KEY_LIGHT_TYPE, 2, true);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(0, apply({{KEY_BRIGHTNESS, 99}, {KEY_IR_MODE_INTELL, 3}}));
-    std::string strOut = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(std::string::npos, strOut.find("SET_KEY_VAL FAILED"));
+    std::string strOut = captured([&] {
+        EXPECT_EQ(0, apply({{KEY_BRIGHTNESS, 99}, {KEY_IR_MODE_INTELL, 3}}));
+    });
+    EXPECT_THAT(strOut, Not(HasSubstr("SET_KEY_VAL FAILED")));
     EXPECT_EQ(50u, cached(4, KEY_BRIGHTNESS));
     EXPECT_EQ(3u, cached(4, KEY_IR_MODE)) << "the partner write reaches the factory array";
     EXPECT_EQ(1u, cached(4, KEY_IR_MODE_INTELL));
@@ -252,11 +252,11 @@ namespace {
 // characters and stops there.
 TEST_F(BatchTest, TraceOfAKeyWhoseNameFillsTheFieldStopsAtTheField) {
     root().writeDebugSwitch("6\n");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(0, apply({{KEY_MIXSTREAM_DISTANCE_WIDTH_OFFSET, 3}}, false));
-    std::string strOut = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, strOut.find("set KEY_MIXSTREAM_DISTANCE_WIDTH_OFF (8102,3) "
-                                             "func:&ISensorController::doIaCmd_PanoTuning ia_cmd:8102 ="));
+    std::string strOut = captured([&] {
+        EXPECT_EQ(0, apply({{KEY_MIXSTREAM_DISTANCE_WIDTH_OFFSET, 3}}, false));
+    });
+    EXPECT_THAT(strOut, HasSubstr("set KEY_MIXSTREAM_DISTANCE_WIDTH_OFF (8102,3) "
+                                  "func:&ISensorController::doIaCmd_PanoTuning ia_cmd:8102 ="));
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <future>
 #include <thread>
 
+#include "Captured.h"
 #include "ControllerFixture.h"
 
 namespace {
+
+using testing::HasSubstr;
 
 using CacheTest = ControllerFixture;
 
@@ -25,10 +28,10 @@ TEST_F(CacheTest, WritesOutsideTheUserSchemesNeedTheForceFlag) {
 TEST_F(CacheTest, ReadsPastTheFactorySchemeAreRefusedWithATrace) {
     root().writeDebugSwitch("6\n");
     u32 nVal = 1234;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(-1, m_objCtl.getKeyValFromCache(5, KEY_BRIGHTNESS, nVal));
-    EXPECT_EQ(-1, m_objCtl.getKeyValFromCache(2, KEY_GAMMA, nVal));
-    std::string strOut = testing::internal::GetCapturedStdout();
+    std::string strOut = captured([&] {
+        EXPECT_EQ(-1, m_objCtl.getKeyValFromCache(5, KEY_BRIGHTNESS, nVal));
+        EXPECT_EQ(-1, m_objCtl.getKeyValFromCache(2, KEY_GAMMA, nVal));
+    });
     EXPECT_EQ(1234u, nVal);
     EXPECT_EQ("\033[0m\033[0mcan not find val, invalid sheme(5) \n\033[0m", strOut);
     EXPECT_EQ(5, m_objCtl.getKeyValFromCache(4, KEY_BRIGHTNESS, nVal));
@@ -74,14 +77,12 @@ TEST_F(CacheTest, InfraredKeysMissingFromTheSchemeReadMinusOne) {
 TEST_F(CacheTest, FailedIspReadIsReportedAndLensLockAnswersWithoutIt) {
     iasim::setStatus(KEY_GAMMA, IA_CMD_OPT_GET, -1);
     int nVal = 0;
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(m_objCtl.getParameter(KEY_GAMMA, nVal));
-    std::string strOut = testing::internal::GetCapturedStdout();
-    EXPECT_NE(
-        std::string::npos,
-        strOut.find(
+    std::string strOut = captured([&] { EXPECT_FALSE(m_objCtl.getParameter(KEY_GAMMA, nVal)); });
+    EXPECT_THAT(
+        strOut,
+        HasSubstr(
             "SNS_SUCCESS == doIaCmd(p_nKey, IA_CMD_OPT_GET, &p_nVal)   ~~~Assertion failed."));
-    EXPECT_NE(std::string::npos, strOut.find("get key(2528) val from 2a err\033[0m"));
+    EXPECT_THAT(strOut, HasSubstr("get key(2528) val from 2a err\033[0m"));
 
     Access::lens(m_objCtl).setLockZoomFocusEnable(true);
     nVal = 77;

@@ -9,16 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "Captured.h"
 #include "TestRoot.h"
 #include "internal/Report.h"
 #include "sensor.h"
 
 namespace {
 
+using testing::HasSubstr;
+using testing::Not;
+
 constexpr const char* kSrcUnit = "ISensorController";
 constexpr const char* kLog = "/mnt/mtd/log/SensorError.log";
 
 namespace report = luxtune::report;
+
+// The text is in the output when p_bShown, and absent otherwise.
+testing::Matcher<const std::string&> shownIf(bool p_bShown, const std::string& p_strText) {
+    if (p_bShown) return HasSubstr(p_strText);
+    return Not(HasSubstr(p_strText));
+}
 
 class DiagnosticsTest : public LuxtuneTest {
   protected:
@@ -54,10 +64,12 @@ TEST_F(DiagnosticsTest, SwitchFileSetsLevelAndAssertionSwitch) {
 }
 
 TEST_F(DiagnosticsTest, AssertionIsPrintedAndLoggedAtTheDefaultLevel) {
-    testing::internal::CaptureStdout();
     int nLine = __LINE__ + 1;
-    report::assertFailed(SNS_HERE, "SNS_SUCCESS == setVersion(m_nVersion)", "m_nVersion(%d)\n", 8);
-    std::string strOut = testing::internal::GetCapturedStdout();
+    const report::Where stHere = SNS_HERE;  // the test's own function, not the lambda's
+    std::string strOut = captured([&] {
+        report::assertFailed(stHere, "SNS_SUCCESS == setVersion(m_nVersion)", "m_nVersion(%d)\n",
+                             8);
+    });
     std::string strLoc = "file:ISensorController fun:TestBody line:" + std::to_string(nLine) + "\n";
     EXPECT_EQ("\033[0m\033[31m[sensor assert] " + strLoc +
                   "SNS_SUCCESS == setVersion(m_nVersion)   ~~~Assertion failed.\n\033[0m"
@@ -71,11 +83,9 @@ TEST_F(DiagnosticsTest, AssertionIsPrintedAndLoggedAtTheDefaultLevel) {
 }
 
 TEST_F(DiagnosticsTest, AssertionWithoutMessageLogsAnEmptyEntry) {
-    testing::internal::CaptureStdout();
-    report::assertFailed(SNS_HERE, "m_pSensorThread->start()");
-    std::string strOut = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos,
-              strOut.find("~~~Assertion failed.\n\033[0m\033[0m\033[31m\033[0m"));
+    std::string strOut =
+        captured([&] { report::assertFailed(SNS_HERE, "m_pSensorThread->start()"); });
+    EXPECT_THAT(strOut, HasSubstr("~~~Assertion failed.\n\033[0m\033[0m\033[31m\033[0m"));
     std::vector<std::string> vec = logEntries();
     ASSERT_EQ(3u, vec.size());
     EXPECT_EQ("[sensor assert] ", vec[2]);
@@ -98,33 +108,34 @@ TEST_F(DiagnosticsTest, LevelsGateEachKind) {
         } else {
             root().remove("/tmp/Debug.sign");
         }
-        testing::internal::CaptureStdout();
-        report::assertFailed(SNS_HERE, "expr");
-        report::warn(SNS_HERE, "warned %d\n", 1);
-        report::debug(SNS_HERE, "debugged\n");
-        report::error(SNS_HERE, "failed\n");
-        report::trace(32, "traced\n");
-        report::info(SNS_HERE, "informed\n");
-        std::string strOut = testing::internal::GetCapturedStdout();
+        std::string strOut = captured([&] {
+            report::assertFailed(SNS_HERE, "expr");
+            report::warn(SNS_HERE, "warned %d\n", 1);
+            report::debug(SNS_HERE, "debugged\n");
+            report::error(SNS_HERE, "failed\n");
+            report::trace(32, "traced\n");
+            report::info(SNS_HERE, "informed\n");
+        });
         const char* szWhat = c.szSwitch ? c.szSwitch : "absent";
-        EXPECT_EQ(c.bAssert, strOut.find("[sensor assert]") != std::string::npos) << szWhat;
-        EXPECT_EQ(c.bWarn, strOut.find("\033[0m\033[0m[sensor warn] file:ISensorController") !=
-                               std::string::npos)
+        EXPECT_THAT(strOut, shownIf(c.bAssert, "[sensor assert]")) << szWhat;
+        EXPECT_THAT(strOut, shownIf(c.bWarn, "\033[0m\033[0m[sensor warn] file:ISensorController"))
             << szWhat;
-        EXPECT_EQ(c.bDebug, strOut.find("[sensor dbg] file:") != std::string::npos) << szWhat;
-        EXPECT_EQ(c.bDebug, strOut.find("\033[0m\033[0m[sensor err] file:") != std::string::npos);
-        EXPECT_EQ(c.bDebug, strOut.find("\033[0m\033[32mtraced\n\033[0m") != std::string::npos);
-        EXPECT_EQ(c.bInfo, strOut.find("\033[0m\033[35m[sensor info] file:") != std::string::npos);
+        EXPECT_THAT(strOut, shownIf(c.bDebug, "[sensor dbg] file:")) << szWhat;
+        EXPECT_THAT(strOut, shownIf(c.bDebug, "\033[0m\033[0m[sensor err] file:"));
+        EXPECT_THAT(strOut, shownIf(c.bDebug, "\033[0m\033[32mtraced\n\033[0m"));
+        EXPECT_THAT(strOut, shownIf(c.bInfo, "\033[0m\033[35m[sensor info] file:"));
         EXPECT_EQ(c.nLogEntries, logEntries().size()) << szWhat;
     }
 }
 
 TEST_F(DiagnosticsTest, WarningLogsLocationThenMessage) {
     root().writeDebugSwitch("4\n");
-    testing::internal::CaptureStdout();
     int nLine = __LINE__ + 1;
-    report::warn(SNS_HERE, "check the sensor version,   local(%u) --> libluxtune.so(%u)\n", 0u, 8u);
-    testing::internal::GetCapturedStdout();
+    const report::Where stHere = SNS_HERE;  // the test's own function, not the lambda's
+    captured([&] {
+        report::warn(stHere, "check the sensor version,   local(%u) --> libluxtune.so(%u)\n", 0u,
+                     8u);
+    });
     std::vector<std::string> expected = {
         "[sensor warn] file:ISensorController fun:TestBody line:" + std::to_string(nLine),
         "[sensor warn] check the sensor version,   local(0) --> libluxtune.so(8)"};
@@ -133,12 +144,11 @@ TEST_F(DiagnosticsTest, WarningLogsLocationThenMessage) {
 
 TEST_F(DiagnosticsTest, LoggedTextIsCutTo500Characters) {
     std::string strLong(700, 'x');
-    testing::internal::CaptureStdout();
-    report::assertFailed(SNS_HERE, strLong.c_str(), "%s", strLong.c_str());
-    std::string strOut = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, strOut.find(strLong + "   ~~~Assertion failed.\n"))
+    std::string strOut =
+        captured([&] { report::assertFailed(SNS_HERE, strLong.c_str(), "%s", strLong.c_str()); });
+    EXPECT_THAT(strOut, HasSubstr(strLong + "   ~~~Assertion failed.\n"))
         << "standard output is not cut";
-    EXPECT_NE(std::string::npos, strOut.find("\033[31m" + strLong + "\033[0m"));
+    EXPECT_THAT(strOut, HasSubstr("\033[31m" + strLong + "\033[0m"));
     std::vector<std::string> vec = logEntries();
     ASSERT_EQ(3u, vec.size());
     EXPECT_EQ("[sensor assert] " + std::string(499, 'x'), vec[2]);
@@ -178,9 +188,7 @@ TEST_F(DiagnosticsTest, AssertionEndsTheProcessWhenSwitchedOn) {
 
 TEST_F(DiagnosticsTest, AssertionGoesOnWhenSwitchedOff) {
     root().writeDebugSwitch("7\n0\n");
-    testing::internal::CaptureStdout();
-    report::assertFailed(SNS_HERE, "expr");
-    testing::internal::GetCapturedStdout();
+    captured([&] { report::assertFailed(SNS_HERE, "expr"); });
     EXPECT_EQ(3u, logEntries().size());
 }
 

@@ -1,6 +1,7 @@
 // Direct controls: lens, iris, zoom ratio, shutter list, lights, and the cache-backed switches.
 #include <gtest/gtest.h>
 
+#include "Captured.h"
 #include "ControllerFixture.h"
 
 namespace {
@@ -17,9 +18,8 @@ class DirectTest : public ControllerFixture {
     }
     template <typename F>
     auto quietly(F p_fn) {
-        testing::internal::CaptureStdout();
-        auto r = p_fn();
-        testing::internal::GetCapturedStdout();
+        decltype(p_fn()) r{};
+        captured([&] { r = p_fn(); });
         return r;
     }
 };
@@ -159,9 +159,7 @@ TEST_F(DirectTest, CacheBackedSwitchesAndSingleCommands) {
     EXPECT_TRUE(m_objCtl.getDNMode(nRead));
     EXPECT_EQ(2, nRead);
     iasim::setStatus(KEY_HLC_STRG, IA_CMD_OPT_GET, -1);
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(m_objCtl.getHLCStrength(nRead));
-    testing::internal::GetCapturedStdout();
+    captured([&] { EXPECT_FALSE(m_objCtl.getHLCStrength(nRead)); });
 
     iasim::clearCalls();
     EXPECT_TRUE(m_objCtl.setMirrorMode(1));

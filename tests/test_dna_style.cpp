@@ -2,6 +2,7 @@
 // factory values read from it.
 #include <gtest/gtest.h>
 
+#include "Captured.h"
 #include "IaSim.h"
 #include "SensorFile.h"
 #include "StyleHelpers.h"
@@ -9,13 +10,15 @@
 
 namespace {
 
+using testing::HasSubstr;
+using testing::Not;
+
 class DnaStyleTest : public LuxtuneTest {
   protected:
     std::string dna(const std::string& p_strStyle, bool p_bWdr = true, bool p_bLdc = true) {
         std::string strOut;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(0, getDnaStyle(1, p_strStyle.c_str(), strOut, p_bWdr, p_bLdc));
-        m_strPrinted = testing::internal::GetCapturedStdout();
+        m_strPrinted = captured(
+            [&] { EXPECT_EQ(0, getDnaStyle(1, p_strStyle.c_str(), strOut, p_bWdr, p_bLdc)); });
         return flatten(strOut);
     }
     static iasim::Range range(int p_nDefault, std::vector<int> p_vecItems, int p_nType = 0) {
@@ -51,9 +54,8 @@ TEST_F(DnaStyleTest, StyleValueWinsWhenTheIspPermitsIt) {
     iasim::clearDynamic();
     iasim::setDynamic(50, range(5, {5, 10, 20}));
     EXPECT_EQ(" 50=10 #5 #10 #20", dna(style(item(50, 10, {5, 10, 20}))));
-    EXPECT_NE(std::string::npos,
-              m_strPrinted.find("dnaCmdList.cmd_list[0] = dnaParamList.items_cnt(3)\n"));
-    EXPECT_NE(std::string::npos, m_strPrinted.find(" dnaParamList.item[1] = 10 nVal = 10 \n"));
+    EXPECT_THAT(m_strPrinted, HasSubstr("dnaCmdList.cmd_list[0] = dnaParamList.items_cnt(3)\n"));
+    EXPECT_THAT(m_strPrinted, HasSubstr(" dnaParamList.item[1] = 10 nVal = 10 \n"));
     EXPECT_EQ(" 50=5 #5 #10 #20", dna(style(item(50, 15, {5, 10, 20}))));
 }
 
@@ -61,7 +63,7 @@ TEST_F(DnaStyleTest, MaxShutterValue100KeepsTheIspDefaultAnd200UpCarriesTheStyle
     iasim::clearDynamic();
     iasim::setDynamic(49, range(400, {100, 200, 400}));
     EXPECT_EQ(" 49=400 #100 #200", dna(style(item(49, 100, {100, 200, 300}))));
-    EXPECT_EQ(std::string::npos, m_strPrinted.find("items_cnt")) << "value 100 skips the search";
+    EXPECT_THAT(m_strPrinted, Not(HasSubstr("items_cnt"))) << "value 100 skips the search";
     EXPECT_EQ(" 49=3 #0 #1 #2 #3 #4", dna(style(item(49, 203, {0, 1, 2, 3, 4}))));
 }
 
@@ -96,13 +98,13 @@ TEST_F(DnaStyleTest, OversizedIspAnswersStayWithinTheRecords) {
     iasim::clearDynamic();
     iasim::setDynamic(144, range(0, vecMany));
     std::string strFlat = dna(style(item(144, 0, vecChoices)));
-    EXPECT_NE(std::string::npos, strFlat.find("#63"));
-    EXPECT_EQ(std::string::npos, strFlat.find("#64")) << "only 64 items fit the record";
+    EXPECT_THAT(strFlat, HasSubstr("#63"));
+    EXPECT_THAT(strFlat, Not(HasSubstr("#64"))) << "only 64 items fit the record";
     iasim::clearDynamic();
     iasim::setDynamic(49, range(0, vecMany));
     strFlat = dna(style(item(49, 279, vecChoices)));
-    EXPECT_NE(std::string::npos, strFlat.find(" 49=79 #0 "));
-    EXPECT_EQ(std::string::npos, strFlat.find("#64"));
+    EXPECT_THAT(strFlat, HasSubstr(" 49=79 #0 "));
+    EXPECT_THAT(strFlat, Not(HasSubstr("#64")));
 }
 
 TEST_F(DnaStyleTest, ChoiceWithoutIndexStopsThePruningOfItsCommand) {
@@ -113,9 +115,9 @@ TEST_F(DnaStyleTest, ChoiceWithoutIndexStopsThePruningOfItsCommand) {
         dna(style("<I id=\"144\" value=\"0\"><O index=\"3\"/><O/><O index=\"4\"/></I>" +
                   item(96, 0, {1, 2})));
     EXPECT_EQ(" 144=1 #4 96=2 #2", strFlat);
-    EXPECT_NE(std::string::npos,
-              m_strPrinted.find(
-                  "SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), dnaCmdList.cmd_list[i], "
+    EXPECT_THAT(
+        m_strPrinted,
+        HasSubstr("SNS_SUCCESS == doDnaStyle(objStyleXmlDoc.RootElement(), dnaCmdList.cmd_list[i], "
                   "&dnaParamList)"));
 }
 
@@ -124,13 +126,12 @@ TEST_F(DnaStyleTest, FailedIspCallsAreReportedAndPassedOver) {
     iasim::setDynamic(144, range(1, {1}));
     iasim::setStatus(-1, IA_CMD_OPT_GET_PARAM_RNAGE, -1);
     EXPECT_EQ(" 144=0", dna(style(item(144, 2, {1}))).substr(0, 6));
-    EXPECT_NE(std::string::npos,
-              m_strPrinted.find("(ia_cmd_e)dnaCmdList.cmd_list[i], IA_CMD_OPT_GET_PARAM_RNAGE"));
+    EXPECT_THAT(m_strPrinted,
+                HasSubstr("(ia_cmd_e)dnaCmdList.cmd_list[i], IA_CMD_OPT_GET_PARAM_RNAGE"));
     iasim::setStatus(IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_OPT_GET, -1);
     EXPECT_EQ(" 144=2 #1", dna(style(item(144, 2, {1}))));
-    EXPECT_NE(
-        std::string::npos,
-        m_strPrinted.find("IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_OPT_GET, (void*)(&dnaCmdList))"));
+    EXPECT_THAT(m_strPrinted,
+                HasSubstr("IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_OPT_GET, (void*)(&dnaCmdList))"));
 }
 
 TEST_F(DnaStyleTest, ElementSearchesTakeTheLastMatchOutsideOtherMatches) {
@@ -164,9 +165,9 @@ class FactoryTest : public DnaStyleTest {
         KeyVal stArr[170];
         u32 nCount = 99;
         std::string strStyle = p_strStyle;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(0, getFctData(1, &strStyle[0], stArr, &nCount, p_bWdr, true, p_nRoom));
-        m_strPrinted = testing::internal::GetCapturedStdout();
+        m_strPrinted = captured([&] {
+            EXPECT_EQ(0, getFctData(1, &strStyle[0], stArr, &nCount, p_bWdr, true, p_nRoom));
+        });
         std::vector<std::pair<u32, u32>> vec;
         for (u32 i = 0; i < nCount; ++i)
             vec.push_back({stArr[i].key, stArr[i].value});
@@ -193,10 +194,9 @@ TEST_F(FactoryTest, StopsAtTheRoomOfTheArrayAndReportsIt) {
     iasim::clearDynamic();
     EXPECT_EQ((Records{{1, 1}, {2, 2}}),
               factory(style(item(1, 1) + item(2, 2) + item(3, 3)), true, 2));
-    EXPECT_NE(
-        std::string::npos,
-        m_strPrinted.find("SNS_SUCCESS == style2KeyVal(pRootNode, p_pKeyVal, p_pnKeyValNum)"));
-    EXPECT_NE(std::string::npos, m_strPrinted.find("p_pnKeyValNum(2)\n"));
+    EXPECT_THAT(m_strPrinted,
+                HasSubstr("SNS_SUCCESS == style2KeyVal(pRootNode, p_pKeyVal, p_pnKeyValNum)"));
+    EXPECT_THAT(m_strPrinted, HasSubstr("p_pnKeyValNum(2)\n"));
     EXPECT_EQ(Records{}, factory("", true));
 }
 

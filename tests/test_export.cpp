@@ -2,10 +2,13 @@
 // shutter choices, otherwise the values in memory corrected by the ISP.
 #include <gtest/gtest.h>
 
+#include "Captured.h"
 #include "ControllerFixture.h"
 #include "SensorKeyVal.h"
 
 namespace {
+
+using testing::HasSubstr;
 
 class ExportTest : public ControllerFixture {
   protected:
@@ -15,9 +18,7 @@ class ExportTest : public ControllerFixture {
             std::string("<S><T key=\"e\"><I id=\"49\" value=\"") + p_szValue + "\"/></T></S>");
     }
     std::string exported(std::string p_strText = "") {
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(m_objCtl.getAllParameters(p_strText));
-        m_strOut = testing::internal::GetCapturedStdout();
+        m_strOut = captured([&] { EXPECT_TRUE(m_objCtl.getAllParameters(p_strText)); });
         return p_strText;
     }
     std::string pairText(const std::vector<KeyVal>& p_vec) {
@@ -53,43 +54,34 @@ TEST_F(ExportTest, OtherwiseTheCorrectedValuesInMemory) {
     iasim::setDynamic(48, r);
     root().writeDebugSwitch("6\n");
     std::string strAnswer = exported();
-    EXPECT_NE(std::string::npos, strAnswer.find("(34,40)"));
+    EXPECT_THAT(strAnswer, HasSubstr("(34,40)"));
     EXPECT_EQ(40u, cached(0, KEY_BRIGHTNESS)) << "the correction stays in memory";
-    EXPECT_NE(std::string::npos,
-              m_strOut.find("[sensor assert] file:SensorKeyVal fun:keyval_correct"));
-    EXPECT_NE(std::string::npos, m_strOut.find("cmd_list[1]=48\n"));
-    EXPECT_NE(std::string::npos, m_strOut.find("before correct: (34,50)\n"));
-    EXPECT_NE(std::string::npos, m_strOut.find("after correct: (34,40)\n"));
-    EXPECT_NE(std::string::npos,
-              root().read("/mnt/mtd/log/SensorError.log").find("cmd_list[1]=48"));
+    EXPECT_THAT(m_strOut, HasSubstr("[sensor assert] file:SensorKeyVal fun:keyval_correct"));
+    EXPECT_THAT(m_strOut, HasSubstr("cmd_list[1]=48\n"));
+    EXPECT_THAT(m_strOut, HasSubstr("before correct: (34,50)\n"));
+    EXPECT_THAT(m_strOut, HasSubstr("after correct: (34,40)\n"));
+    EXPECT_THAT(root().read("/mnt/mtd/log/SensorError.log"), HasSubstr("cmd_list[1]=48"));
 }
 
 TEST_F(ExportTest, MissingStyleFileCountsAsTheFileBranch) {
     m_objCtl.flush();
     EXPECT_EQ(pairText(sampleScheme()), exported());
-    EXPECT_NE(std::string::npos,
-              m_strOut.find("objStyleXmlDoc.LoadFile(filename, TIXML_ENCODING_UTF8)"));
+    EXPECT_THAT(m_strOut, HasSubstr("objStyleXmlDoc.LoadFile(filename, TIXML_ENCODING_UTF8)"));
     ISensorController objFresh;
     std::string strAnswer = "keep";
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(objFresh.getAllParameters(strAnswer));
-    testing::internal::GetCapturedStdout();
+    captured([&] { EXPECT_TRUE(objFresh.getAllParameters(strAnswer)); });
     EXPECT_EQ("keep", strAnswer) << "before init nothing is touched";
 }
 
 TEST_F(ExportTest, CorrectionNeedsRecordsAndStaysWithinTheList) {
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(-1, keyval_correct(0, nullptr, 3));
-    std::string strOut = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, strOut.find("NULL != p_pKeyval   ~~~Assertion failed."));
+    std::string strOut = captured([&] { EXPECT_EQ(-1, keyval_correct(0, nullptr, 3)); });
+    EXPECT_THAT(strOut, HasSubstr("NULL != p_pKeyval   ~~~Assertion failed."));
     EXPECT_TRUE(iasim::calls().empty());
     iasim::clearDynamic();
     iasim::setDynamic(KEY_BRIGHTNESS, iasim::Range());
     iasim::setClaimedCounts(1000, -1);
     KeyVal stRec = {KEY_BRIGHTNESS, 5};
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(0, keyval_correct(0, &stRec, 1));
-    testing::internal::GetCapturedStdout();
+    captured([&] { EXPECT_EQ(0, keyval_correct(0, &stRec, 1)); });
     size_t nCorrections = 0;
     for (const iasim::Call& c : iasim::calls())
         nCorrections += c.option == IA_CMD_OPT_CORRECT_PARAM;

@@ -1,5 +1,5 @@
 // The simulated device framework: what libluxtune relies on from it, the safe pointer's
-// failure texts and the disk's power-cut model.
+// failure texts, the temporary device roots and the disk's power-cut model.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,16 +9,24 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Captured.h"
 #include "TestRoot.h"
 #include "ZqFramework.h"
 #include "ZqSim.h"
+#include "internal/DevicePaths.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
 
 using FrameworkTest = LuxtuneTest;
 
@@ -41,34 +49,38 @@ std::string thrownText(F p_fn) {
 }
 
 TEST_F(FrameworkTest, SafePointerReportsEachMisuse) {
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(reportText("Construct from NULL original pointer"),
-              thrownText([] { SafePointer<Probe> sp(nullptr); }));
-    EXPECT_EQ(reportText("Construct from NULL <T>pointer"), thrownText([] {
-                  SafePointer<Probe> empty;
-                  SafePointer<Probe> copy(empty);
-              }));
     Probe* pProbe = new Probe;
     SafePointer<Probe> sp(pProbe);
     ZqRefCountManager& mgr = ZqRefCountManager::instance();
     std::shared_ptr<ZqRefCount> pCount = mgr.find(pProbe);
     ASSERT_TRUE(pCount);
+    std::string strOut = captured([&] {
+        EXPECT_EQ(reportText("Construct from NULL original pointer"),
+                  thrownText([] { SafePointer<Probe> sp(nullptr); }));
+        EXPECT_EQ(reportText("Construct from NULL <T>pointer"), thrownText([] {
+                      SafePointer<Probe> empty;
+                      SafePointer<Probe> copy(empty);
+                  }));
 
-    mgr.unregisterObject(pProbe);
-    EXPECT_EQ(reportText("Already destructed 1"), thrownText([&] { SafePointer<Probe> c(sp); }));
-    mgr.registerObject(pProbe)->nCount = 1;
-    std::shared_ptr<ZqRefCount> pNew = mgr.find(pProbe);
-    pNew->bClosed = true;
-    EXPECT_EQ(reportText("Already destructed 2"), thrownText([&] { SafePointer<Probe> c(sp); }));
-    pNew->bClosed = false;
-    pNew->nCount = 0;
-    EXPECT_EQ(reportText("Already destructed 3"), thrownText([&] { SafePointer<Probe> c(sp); }));
-    pNew->nCount = 1;
-    pNew->pObject = &pNew;
-    EXPECT_EQ("not valid pointer in inc_reference ", thrownText([&] { SafePointer<Probe> c(sp); }));
-    std::string strOut = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, strOut.find(reportText("Already destructed 3") + "\n"));
-    EXPECT_EQ(std::string::npos, strOut.find("not valid pointer")) << "no report line for these";
+        mgr.unregisterObject(pProbe);
+        EXPECT_EQ(reportText("Already destructed 1"),
+                  thrownText([&] { SafePointer<Probe> c(sp); }));
+        mgr.registerObject(pProbe)->nCount = 1;
+        std::shared_ptr<ZqRefCount> pNew = mgr.find(pProbe);
+        pNew->bClosed = true;
+        EXPECT_EQ(reportText("Already destructed 2"),
+                  thrownText([&] { SafePointer<Probe> c(sp); }));
+        pNew->bClosed = false;
+        pNew->nCount = 0;
+        EXPECT_EQ(reportText("Already destructed 3"),
+                  thrownText([&] { SafePointer<Probe> c(sp); }));
+        pNew->nCount = 1;
+        pNew->pObject = &pNew;
+        EXPECT_EQ("not valid pointer in inc_reference ",
+                  thrownText([&] { SafePointer<Probe> c(sp); }));
+    });
+    EXPECT_THAT(strOut, HasSubstr(reportText("Already destructed 3") + "\n"));
+    EXPECT_THAT(strOut, Not(HasSubstr("not valid pointer"))) << "no report line for these";
 
     pCount->pObject = &pCount;  // the count sp holds now belongs to another object
     EXPECT_EQ("not valid pointer in dec_reference", thrownText([&] { sp.reset(); }));
@@ -159,6 +171,56 @@ TEST_F(FrameworkTest, FilesLiveUnderTheDeviceRoot) {
     unsetenv("LUXTUNE_ROOT");
     EXPECT_EQ("/x/y", ZqFile::mapPath("/x/y"));
     setenv("LUXTUNE_ROOT", root().path().c_str(), 1);
+}
+
+// A root made without a device tree still has the folder of every file the library uses.
+TEST_F(FrameworkTest, DeviceRootHoldsTheFolderOfEveryLibraryFile) {
+    namespace paths = luxtune::paths;
+    const std::string astrFiles[] = {paths::kVersionFile,
+                                     paths::kMachineInfo,
+                                     paths::kModuleConfig,
+                                     std::string(paths::kStyleDir) + "Style.xml",
+                                     std::string(paths::kDiversityDir) + "Div.xml",
+                                     paths::kDebugSwitch,
+                                     paths::kErrorLog,
+                                     paths::kSyncFov,
+                                     paths::mergedStyleFile(1),
+                                     paths::schemeFile(1, false, 0),
+                                     paths::schemeFile(2, true, 0)};
+    for (const std::string& strFile : astrFiles)
+        EXPECT_TRUE(fs::is_directory(fs::path(root().host(strFile)).parent_path())) << strFile;
+}
+
+TEST_F(FrameworkTest, DeviceRootIsTheFrameworksRootWhileItLives) {
+    std::string strPath;
+    {
+        zqsim::DeviceRoot objRoot("nested", LUXTUNE_DEVICE_TREE, root().path());
+        strPath = objRoot.path();
+        const std::string strInOuter = strPath.substr(root().path().size());
+        EXPECT_EQ(objRoot.host("/x"), ZqFile::mapPath("/x"));
+        EXPECT_TRUE(root().exists(strInOuter + "/hd1/moduleConfig/moduleConfig.xml"));
+        EXPECT_TRUE(objRoot.useVariant("dome"));
+        EXPECT_EQ(root().read(strInOuter + "/variants/dome/machineinfo.ini"),
+                  root().read(strInOuter + "/mnt/mtd/code/factory_setting/machineinfo.ini"));
+        EXPECT_FALSE(objRoot.useVariant("no-such-device"));
+    }
+    EXPECT_EQ(root().host("/x"), ZqFile::mapPath("/x")) << "the enclosing root is back";
+    EXPECT_FALSE(fs::exists(strPath));
+    {
+        zqsim::DeviceRoot objKept("kept", "", root().path());
+        objKept.keep();
+        strPath = objKept.path();
+    }
+    EXPECT_TRUE(fs::is_directory(strPath));
+
+    root().write("/roots/.keep", "");
+    EXPECT_THROW(zqsim::DeviceRoot("bad", root().host("/no-tree"), root().host("/roots")),
+                 std::runtime_error);
+    EXPECT_EQ(
+        1, std::distance(fs::directory_iterator(root().host("/roots")), fs::directory_iterator()))
+        << "a root that failed is removed";
+    EXPECT_THROW(zqsim::DeviceRoot("bad", "", root().host("/no-parent")), std::runtime_error);
+    EXPECT_EQ(root().host("/x"), ZqFile::mapPath("/x"));
 }
 
 TEST_F(FrameworkTest, InjectedShortWriteStoresOnlyThePrefix) {

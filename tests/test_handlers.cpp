@@ -2,24 +2,26 @@
 // switched-off features or swap the mirror.
 #include <gtest/gtest.h>
 
+#include "Captured.h"
 #include "ControllerFixture.h"
 #include "SensorFile.h"
 
 namespace {
+
+using testing::HasSubstr;
 
 using HandlersTest = ControllerFixture;
 
 TEST_F(HandlersTest, WdrModeNotifiesAroundTheIspAndAnswersWithTheVideoStatus) {
     m_objVideo.setNotifyStatus(KEY_WDR_MODE, 6);
     iasim::setStatus(KEY_WDR_MODE, IA_CMD_OPT_SET, -1);
-    testing::internal::CaptureStdout();
-    u32 nValue = 2;
-    EXPECT_EQ(6, m_objCtl.doHwdr(KEY_WDR_MODE, IA_CMD_OPT_SET, &nValue));
-    std::string strOut = testing::internal::GetCapturedStdout();
+    std::string strOut = captured([&] {
+        u32 nValue = 2;
+        EXPECT_EQ(6, m_objCtl.doHwdr(KEY_WDR_MODE, IA_CMD_OPT_SET, &nValue));
+    });
     EXPECT_EQ((Notes{{2370, 0}, {KEY_WDR_MODE, 2}, {2370, 1}}), notified());
     EXPECT_EQ((Sets{{KEY_WDR_MODE, 2}}), ispSets());
-    EXPECT_NE(std::string::npos,
-              strOut.find("SNS_SUCCESS == doIaCmd(p_nKey, p_nDir, p_pVal)   ~~~Assertion"));
+    EXPECT_THAT(strOut, HasSubstr("SNS_SUCCESS == doIaCmd(p_nKey, p_nDir, p_pVal)   ~~~Assertion"));
 }
 
 TEST_F(HandlersTest, HiddenWdrAndBeawayStoreZeroAndSendNothing) {
@@ -35,30 +37,28 @@ TEST_F(HandlersTest, HiddenWdrAndBeawayStoreZeroAndSendNothing) {
 TEST_F(HandlersTest, ImageAdjustAndStabilisationOrderAndResults) {
     m_objVideo.setNotifyStatus(KEY_CAP_OFF_ADJ_H_CUR, 4);
     iasim::setStatus(KEY_CAP_OFF_ADJ_H_CUR, IA_CMD_OPT_SET, -1);
-    testing::internal::CaptureStdout();
-    u32 nValue = 12;
-    EXPECT_EQ(4, m_objCtl.doImageAdjust(KEY_CAP_OFF_ADJ_H_CUR, IA_CMD_OPT_SET, &nValue));
-    EXPECT_EQ((Sets{{KEY_CAP_OFF_ADJ_H_CUR, 12}}), ispSets());
+    std::string strOut = captured([&] {
+        u32 nValue = 12;
+        EXPECT_EQ(4, m_objCtl.doImageAdjust(KEY_CAP_OFF_ADJ_H_CUR, IA_CMD_OPT_SET, &nValue));
+        EXPECT_EQ((Sets{{KEY_CAP_OFF_ADJ_H_CUR, 12}}), ispSets());
 
-    m_objVideo.setNotifyStatus(KEY_ANTI_SHAKE_SWITCH, 3);
-    iasim::setStatus(KEY_ANTI_SHAKE_SWITCH, IA_CMD_OPT_SET, -5);
-    nValue = 1;
-    EXPECT_EQ(-5, m_objCtl.doDIS(KEY_ANTI_SHAKE_SWITCH, IA_CMD_OPT_SET, &nValue));
-    std::string strOut = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos,
-              strOut.find("SNS_SUCCESS == notifyToVideo(p_nKey, *(u32*)p_pVal)"));
+        m_objVideo.setNotifyStatus(KEY_ANTI_SHAKE_SWITCH, 3);
+        iasim::setStatus(KEY_ANTI_SHAKE_SWITCH, IA_CMD_OPT_SET, -5);
+        nValue = 1;
+        EXPECT_EQ(-5, m_objCtl.doDIS(KEY_ANTI_SHAKE_SWITCH, IA_CMD_OPT_SET, &nValue));
+    });
+    EXPECT_THAT(strOut, HasSubstr("SNS_SUCCESS == notifyToVideo(p_nKey, *(u32*)p_pVal)"));
     EXPECT_EQ((Notes{{KEY_CAP_OFF_ADJ_H_CUR, 12}, {KEY_ANTI_SHAKE_SWITCH, 1}}), notified());
 }
 
 TEST_F(HandlersTest, PanoramaKeysReachOnlyTheVideoModuleAndNeverFail) {
     m_objVideo.setNotifyStatus(-1, -2);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(0, apply({{KEY_PANO_YAW_2, 15}, {KEY_MIXSTREAM_DISTANCE, 3}}, false));
-    std::string strOut = testing::internal::GetCapturedStdout();
+    std::string strOut = captured([&] {
+        EXPECT_EQ(0, apply({{KEY_PANO_YAW_2, 15}, {KEY_MIXSTREAM_DISTANCE, 3}}, false));
+    });
     EXPECT_TRUE(iasim::calls().empty());
     EXPECT_EQ((Notes{{KEY_PANO_YAW_2, 15}, {KEY_MIXSTREAM_DISTANCE, 3}}), notified());
-    EXPECT_NE(std::string::npos,
-              strOut.find("SNS_SUCCESS == notifyToVideo(nKey, nVal)   ~~~Assertion"));
+    EXPECT_THAT(strOut, HasSubstr("SNS_SUCCESS == notifyToVideo(nKey, nVal)   ~~~Assertion"));
 }
 
 TEST_F(HandlersTest, DayNightThresholdRecordsCarryTheOtherThresholdAndZeros) {

@@ -6,10 +6,14 @@
 #include <functional>
 #include <memory>
 
+#include "Captured.h"
 #include "DeviceFixture.h"
 #include "ZqSim.h"
 
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
 
 constexpr const char* kStyle = "/hd1/moduleConfig/sensorConfig/style/Style.xml";
 constexpr const char* kDiversity =
@@ -26,7 +30,7 @@ class HostileEnvTest : public DeviceFixture {
         ISensorController& objCtl = *m_vecControllers.back();
         objCtl.setChannelID(1);
         objCtl.setVideoStreamModule(&m_objVideo);
-        std::string strOut = quiet([&] {
+        std::string strOut = captured([&] {
             EXPECT_TRUE(objCtl.init(objModule));
             EXPECT_EQ(0, objCtl.setParameter(KEY_BRIGHTNESS, 42, true));
             int nValue = 0;
@@ -74,7 +78,7 @@ TEST_F(HostileEnvTest, DamagedConfigurationFilesAreReportedAndPassedOver) {
         if (strDamage == "unreadable") zqsim::setUnreadable(c.szPath);
         std::string strOut = startAndServe();
         if (c.szReport) {
-            EXPECT_NE(std::string::npos, strOut.find(c.szReport)) << strOut.substr(0, 2000);
+            EXPECT_THAT(strOut, HasSubstr(c.szReport));
         }
         zqsim::setUnreadable("");
         root().write(c.szPath, strSaved);
@@ -124,14 +128,14 @@ TEST_F(HostileEnvTest, PaddedAndLatin1DocumentsAreReadWhole) {
         ModuleConfigure objModule = moduleFor(1);
         std::string strStyle;
         int nValue = 0;
-        std::string strOut = quiet([&] {
+        std::string strOut = captured([&] {
             EXPECT_TRUE(objCtl.init(objModule));
             strStyle = objCtl.getUIStyleFile();
             EXPECT_TRUE(objCtl.getParameter(KEY_DELAY, nValue));
             objCtl.uinit();
         });
-        EXPECT_EQ(std::string::npos, strOut.find("LoadMem(")) << strOut.substr(0, 2000);
-        EXPECT_NE(std::string::npos, strStyle.find(c.strInStyle));
+        EXPECT_THAT(strOut, Not(HasSubstr("LoadMem(")));
+        EXPECT_THAT(strStyle, HasSubstr(c.strInStyle));
         EXPECT_EQ(c.nDelay, nValue);
         std::vector<KeyVal> vecScheme = stored(schemeFile(1, 0));
         EXPECT_TRUE(std::any_of(vecScheme.begin(), vecScheme.end(), [&](const KeyVal& r) {
@@ -146,8 +150,8 @@ TEST_F(HostileEnvTest, PaddedAndLatin1DocumentsAreReadWhole) {
 TEST_F(HostileEnvTest, ReadOnlyDiskKeepsTheSchemesInMemory) {
     zqsim::setReadOnly(true);
     std::string strOut = startAndServe();
-    EXPECT_NE(std::string::npos, strOut.find("file.open(file_name, ZqFile::modeWrite | "
-                                             "ZqFile::modeTruncate)   ~~~Assertion failed."));
+    EXPECT_THAT(strOut, HasSubstr("file.open(file_name, ZqFile::modeWrite | "
+                                  "ZqFile::modeTruncate)   ~~~Assertion failed."));
     EXPECT_FALSE(root().exists(schemeFile(1, 0)));
     zqsim::setReadOnly(false);
 }
@@ -157,13 +161,12 @@ TEST_F(HostileEnvTest, FullDiskLeavesNoHalfWrittenFile) {
     std::string strBefore = root().read(schemeFile(1, 0));
     zqsim::setDiskSpace(100);
     ISensorController& objCtl = start(1);
-    std::string strOut = quiet([&] {
+    std::string strOut = captured([&] {
         objCtl.setParameter(KEY_BRIGHTNESS, 42, true);
         objCtl.flush();
         objCtl.uinit();
     });
-    EXPECT_NE(std::string::npos,
-              strOut.find("nSize == sizeof(KeyVal)*p_nKeyValSum   ~~~Assertion failed."));
+    EXPECT_THAT(strOut, HasSubstr("nSize == sizeof(KeyVal)*p_nKeyValSum   ~~~Assertion failed."));
     EXPECT_EQ(strBefore, root().read(schemeFile(1, 0))) << "the old scheme stays whole";
     EXPECT_FALSE(root().exists(schemeFile(1, 0) + ".tmp"));
     zqsim::setDiskSpace(-1);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Captured.h"
 #include "ControllerFixture.h"
 #include "DeviceFixture.h"
 #include "SensorKeyVal.h"
@@ -17,11 +18,7 @@
 
 namespace {
 
-std::string quiet(const std::function<void()>& p_fn) {
-    testing::internal::CaptureStdout();
-    p_fn();
-    return testing::internal::GetCapturedStdout();
-}
+using testing::HasSubstr;
 
 u32 valueIn(const std::vector<KeyVal>& p_vec, u32 p_nKey) {
     for (const KeyVal& kv : p_vec) {
@@ -50,32 +47,32 @@ TEST_F(RecordCommandTest, KeyWithoutRowNeverReachesARecordCommand) {
     for (u32 nCmd : kRecordCommands) {
         SCOPED_TRACE(nCmd);
         iasim::clearCalls();
-        testing::internal::CaptureStdout();
-        int nSingle = m_objCtl.setParameter(static_cast<int>(nCmd), 1, true);
-        int nText = m_objCtl.setParameters("(34,51)(" + std::to_string(nCmd) + ",1)(2337,9)", true);
-        std::string strOut = testing::internal::GetCapturedStdout();
+        int nSingle = 0, nText = 0;
+        std::string strOut = captured([&] {
+            nSingle = m_objCtl.setParameter(static_cast<int>(nCmd), 1, true);
+            nText = m_objCtl.setParameters("(34,51)(" + std::to_string(nCmd) + ",1)(2337,9)", true);
+        });
         EXPECT_EQ(-static_cast<int>(nCmd), nSingle);
         EXPECT_EQ(-static_cast<int>(nCmd), nText) << "the batch stops at the refused record";
         EXPECT_EQ(0u, ispCallsOf(nCmd));
         EXPECT_EQ(51u, cached(0, KEY_BRIGHTNESS));
         EXPECT_EQ(128u, cached(0, KEY_SATURATION)) << "records after it are not applied";
-        EXPECT_NE(std::string::npos,
-                  strOut.find("-1 != findFromKeyCmdMap(m_pKeyCmdMap, nKey, stKeyCmdTmp)"));
+        EXPECT_THAT(strOut, HasSubstr("-1 != findFromKeyCmdMap(m_pKeyCmdMap, nKey, stKeyCmdTmp)"));
     }
-    quiet([&] { EXPECT_EQ(0, m_objCtl.setParameter(7777, 5, true)); });
+    captured([&] { EXPECT_EQ(0, m_objCtl.setParameter(7777, 5, true)); });
     EXPECT_EQ(1u, ispCallsOf(7777)) << "a one-word command still goes out";
 }
 
 TEST_F(RecordCommandTest, ListReadLeavesOutKeysThatWouldReadARecord) {
     Access::setSchemes(m_objCtl, 4, {{KEY_BRIGHTNESS, 50}});
     std::string strAnswer;
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(m_objCtl.getParameters("(34,4112,2496,2816,1606,145,149,7777)", strAnswer));
-    std::string strOut = testing::internal::GetCapturedStdout();
+    std::string strOut = captured([&] {
+        EXPECT_TRUE(m_objCtl.getParameters("(34,4112,2496,2816,1606,145,149,7777)", strAnswer));
+    });
     EXPECT_EQ("(34,50)(7777,0)", strAnswer);
     for (u32 nCmd : {4112u, 2496u, 2816u, 1606u, 145u, 149u}) {
         EXPECT_EQ(0u, ispCallsOf(nCmd)) << nCmd;
-        EXPECT_NE(std::string::npos, strOut.find("get key(" + std::to_string(nCmd) + ") val"));
+        EXPECT_THAT(strOut, HasSubstr("get key(" + std::to_string(nCmd) + ") val"));
     }
 }
 
@@ -83,7 +80,7 @@ TEST_F(RecordCommandTest, StoredRecordOfSuchAKeyIsRefusedBySwitchRestoreAndCorre
     Access::setSchemes(m_objCtl, 4, {{KEY_BRIGHTNESS, 50}, {IA_CMD_SENSOR_CHECK, 3}});
     iasim::Range objRange;
     iasim::setDynamic(IA_CMD_SENSOR_CHECK, objRange);
-    quiet([&] {
+    captured([&] {
         m_objCtl.switch_to(1, true);
         EXPECT_EQ(-static_cast<int>(IA_CMD_SENSOR_CHECK), m_objCtl.restore(IA_CMD_SENSOR_CHECK));
         KeyVal* pScheme = Access::scheme(m_objCtl, 1);
@@ -148,7 +145,7 @@ TEST_F(InfraredLimitTest, SumIsTakenWithoutWrapAndAnUnreadPartnerCountsAsZero) {
                                       false);
         }
         iasim::setStatus(KEY_IR_MANUAL_STRG_FAR, IA_CMD_OPT_GET, c.nFarIspStatus);
-        quiet([&] { EXPECT_EQ(c.nResult, apply({{KEY_IR_MANUAL_STRG_NEAR, c.nNear}})); });
+        captured([&] { EXPECT_EQ(c.nResult, apply({{KEY_IR_MANUAL_STRG_NEAR, c.nNear}})); });
         iasim::setStatus(KEY_IR_MANUAL_STRG_FAR, IA_CMD_OPT_GET, 0);
     }
 }
@@ -192,10 +189,9 @@ TEST_F(ThrowingModuleTest, SchedulerPassReportsAFailedNotificationAndGoesOn) {
     m_objCtl.setKeyValToCache(1, KEY_ANTI_SHAKE_SWITCH, 1, false);
     m_objCtl.setKeyValToCache(1, KEY_NONE_COLOR_MODE, 1, false);  // after it in the scheme
     iasim::setDnState(0, 1);                                      // night: scheme 1
-    std::string strOut = quiet([&] { EXPECT_EQ(0, m_objCtl.sensorThread()); });
-    EXPECT_NE(std::string::npos, strOut.find("the video module threw: key(2416) value(1)"));
-    EXPECT_NE(std::string::npos,
-              strOut.find("SNS_SUCCESS == notifyToVideo(p_nKey, *(u32*)p_pVal)"));
+    std::string strOut = captured([&] { EXPECT_EQ(0, m_objCtl.sensorThread()); });
+    EXPECT_THAT(strOut, HasSubstr("the video module threw: key(2416) value(1)"));
+    EXPECT_THAT(strOut, HasSubstr("SNS_SUCCESS == notifyToVideo(p_nKey, *(u32*)p_pVal)"));
     EXPECT_EQ(1u, Access::curScheme(m_objCtl).load());
     EXPECT_EQ(SensorStatus::bInitialized, Access::status(m_objCtl).load());
     bool bLater = false;
@@ -241,7 +237,7 @@ TEST_F(HostileFilesTest, WritesNeverGoThroughALinkAtTheFilesName) {
     makeLink("/mnt/mtd/log/SensorError.log", kVictim);
     ISensorController& objCtl = start(1);
     EXPECT_TRUE(isRegular(kMerged));
-    EXPECT_NE(std::string::npos, root().read(kMerged).find("<"));
+    EXPECT_THAT(root().read(kMerged), HasSubstr("<"));
     makeLink(schemeFile(1, 0) + ".tmp", kVictim);
     objCtl.setParameter(KEY_BRIGHTNESS, 61, true);
     EXPECT_EQ(0, objCtl.flush());
@@ -254,7 +250,7 @@ TEST_F(HostileFilesTest, MergedStyleFileThatIsADirectoryStillGivesTheStyle) {
     ASSERT_EQ(0, mkdir(root().host(kMerged).c_str(), 0755));
     ISensorController& objCtl = start(1);
     EXPECT_EQ(102u, Access::keyValSum(objCtl)) << "factory values from the merged style";
-    EXPECT_NE(std::string::npos, objCtl.getUIStyleFile().find("id=\"34\""));
+    EXPECT_THAT(objCtl.getUIStyleFile(), HasSubstr("id=\"34\""));
 }
 
 TEST_F(HostileFilesTest, SpecialFilesNeverBlockOrExhaustMemory) {
@@ -281,7 +277,7 @@ TEST_F(HostileFilesTest, SpecialFilesNeverBlockOrExhaustMemory) {
             ISensorController& objCtl = start(1);
             ISensorController::m_nChanneldDosomething = 1;
             ISensorController::m_nPassKeycmd = KEY_MIXSTREAM_THERMAL_TO_VISION_SYNC_FOV;
-            quiet([&] {
+            captured([&] {
                 objCtl.sensorThread();
                 std::string strAll;
                 objCtl.getAllParameters(strAll);
@@ -297,13 +293,13 @@ TEST_F(HostileFilesTest, SchemeFileThatIsAFifoIsReportedAsUnreadable) {
     makeFifo(schemeFile(1, 1));
     root().write("/mnt/mtd/code/config_file/snsversion.cfg", std::string("\x08\0\0\0", 4));
     expectReturns([&] {
-        testing::internal::CaptureStdout();
-        ModuleConfigure objModule = moduleFor(1);
-        ISensorController objCtl;
-        objCtl.setChannelID(1);
-        objCtl.init(objModule);
-        objCtl.uinit();
-        std::string strLog = testing::internal::GetCapturedStdout();
+        std::string strLog = captured([&] {
+            ModuleConfigure objModule = moduleFor(1);
+            ISensorController objCtl;
+            objCtl.setChannelID(1);
+            objCtl.init(objModule);
+            objCtl.uinit();
+        });
         if (strLog.find("file.open(file_name)   ~~~Assertion failed.") == std::string::npos)
             _exit(1);
     });
@@ -317,16 +313,15 @@ TEST_F(LimitsTest, SchemeCountNoDeviceNeedsIsReportedAndFourAreUsed) {
     objCtl.setChannelID(1);
     ModuleConfigure objModule = moduleFor(1);
     objModule.setDetail("(max_scheme=20000)(lensId=3)");
-    strOut = quiet([&] { EXPECT_TRUE(objCtl.init(objModule)); });
-    EXPECT_NE(std::string::npos,
-              strOut.find("p_stSysConf->nSchemeSum <= 16   ~~~Assertion failed."));
-    EXPECT_NE(std::string::npos, strOut.find("max_scheme(20000), 4 used\n"));
+    strOut = captured([&] { EXPECT_TRUE(objCtl.init(objModule)); });
+    EXPECT_THAT(strOut, HasSubstr("p_stSysConf->nSchemeSum <= 16   ~~~Assertion failed."));
+    EXPECT_THAT(strOut, HasSubstr("max_scheme(20000), 4 used\n"));
     EXPECT_EQ(4u, Access::sysConf(objCtl).nSchemeSum);
     EXPECT_TRUE(root().exists(schemeFile(1, 3)));
     EXPECT_FALSE(root().exists(schemeFile(1, 4)));
     objCtl.uinit();
     objModule.setDetail("(max_scheme=16)(lensId=3)");
-    quiet([&] { objCtl.init(objModule); });
+    captured([&] { objCtl.init(objModule); });
     EXPECT_EQ(16u, Access::sysConf(objCtl).nSchemeSum);
     objCtl.uinit();
 }
@@ -354,7 +349,7 @@ TEST_F(LimitsTest, InitAfterAnInitWithoutArraysStartsClean) {
     int nValue = 0;
     EXPECT_FALSE(objCtl.getParameter(KEY_BRIGHTNESS, nValue));
     EXPECT_LT(objCtl.setParameter(KEY_BRIGHTNESS, 1, true), 0);
-    quiet([&] { objCtl.init(moduleFor(1)); });
+    captured([&] { objCtl.init(moduleFor(1)); });
     EXPECT_LT(0u, Access::keyValSum(objCtl));
     EXPECT_TRUE(objCtl.getParameter(KEY_BRIGHTNESS, nValue));
 }

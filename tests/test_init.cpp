@@ -7,11 +7,15 @@
 #include <map>
 #include <thread>
 
+#include "Captured.h"
 #include "DeviceFixture.h"
 #include "SensorFile.h"
 #include "ZqSim.h"
 
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
 
 class InitTest : public DeviceFixture {
   protected:
@@ -33,7 +37,7 @@ TEST_F(InitTest, StatusFollowsTheLifeCycle) {
     EXPECT_EQ(0, objCtl.getSensorStatus());
     objCtl.setChannelID(1);
     objCtl.setVideoStreamModule(&m_objVideo);
-    quiet([&] { EXPECT_TRUE(objCtl.init(moduleFor(1))); });
+    captured([&] { EXPECT_TRUE(objCtl.init(moduleFor(1))); });
     EXPECT_EQ(1, objCtl.getSensorStatus());
     EXPECT_EQ(SensorStatus::bInitialized, Access::status(objCtl).load());
     EXPECT_TRUE(Access::thread(objCtl)->isRunning());
@@ -73,7 +77,7 @@ TEST_F(InitTest, RestartWithTheRightVersionTouchesNoSchemeFile) {
     for (u32 s = 0; s < 4; ++s)
         inodes[s] = inode(schemeFile(1, s));
     zqsim::clearSystemCommands();
-    quiet([&] { objCtl.init(moduleFor(1)); });
+    captured([&] { objCtl.init(moduleFor(1)); });
     EXPECT_TRUE(zqsim::systemCommands().empty());
     for (u32 s = 0; s < 4; ++s)
         EXPECT_EQ(inodes[s], inode(schemeFile(1, s))) << s;
@@ -88,9 +92,9 @@ TEST_F(InitTest, StaleVersionDeletesAndRecreatesTheSchemeFiles) {
     root().write("/mnt/mtd/code/config_file/snsversion.cfg", std::string("\x07\x00\x00\x00", 4));
     root().writeDebugSwitch("4\n");
     zqsim::clearSystemCommands();
-    std::string strOut = quiet([&] { objCtl.init(moduleFor(1)); });
-    EXPECT_NE(std::string::npos,
-              strOut.find("check the sensor version,   local(7) --> libluxtune.so(8), source the "
+    std::string strOut = captured([&] { objCtl.init(moduleFor(1)); });
+    EXPECT_THAT(strOut,
+                HasSubstr("check the sensor version,   local(7) --> libluxtune.so(8), source the "
                           "cmd: rm -rf /mnt/mtd/code/config*/sensor*\n"));
     EXPECT_EQ(std::vector<std::string>{"rm -rf /mnt/mtd/code/config*/sensor1_[0-3].cfg"},
               zqsim::systemCommands());
@@ -160,7 +164,7 @@ TEST_F(InitTest, VideoModuleAnswersSetTheShowFlags) {
 
     ISensorController objAlone;  // no video module: the queries are skipped
     objAlone.setChannelID(1);
-    quiet([&] { objAlone.init(moduleFor(1)); });
+    captured([&] { objAlone.init(moduleFor(1)); });
     EXPECT_TRUE(getshowBeawayFalg());
     EXPECT_TRUE(Access::showWdr(objAlone).load());
     EXPECT_FALSE(Access::showLdc(objAlone).load());
@@ -174,7 +178,7 @@ TEST_F(InitTest, ShortSchemeFileIsCompletedWithFactoryValues) {
     root().write(schemeFile(1, 2),
                  std::string(reinterpret_cast<char*>(vecFile.data()), 3 * sizeof(KeyVal)));
     objCtl.uinit();
-    quiet([&] { objCtl.init(moduleFor(1)); });
+    captured([&] { objCtl.init(moduleFor(1)); });
     KeyVal* pScheme = Access::scheme(objCtl, 2);
     KeyVal* pFactory = Access::scheme(objCtl, 4);
     EXPECT_EQ(7u, pScheme[1].value);
@@ -195,7 +199,7 @@ TEST_F(InitTest, CallsAfterUinitFailCleanly) {
     EXPECT_FALSE(objCtl.resetParameters());
     EXPECT_EQ(0, objCtl.switch_to(1, false));
     EXPECT_TRUE(iasim::calls().empty());
-    quiet([&] { EXPECT_EQ(-1, objCtl.restore(KEY_BRIGHTNESS)); });
+    captured([&] { EXPECT_EQ(-1, objCtl.restore(KEY_BRIGHTNESS)); });
 }
 
 TEST_F(InitTest, ResetRecreatesTheFilesFromFactoryValues) {
@@ -209,7 +213,7 @@ TEST_F(InitTest, ResetRecreatesTheFilesFromFactoryValues) {
             objCtl.flush();
         }
         objCtl.setParamMode(0);
-        quiet([&] { EXPECT_TRUE(objCtl.resetParameters()); });
+        captured([&] { EXPECT_TRUE(objCtl.resetParameters()); });
         EXPECT_EQ(0u, Access::curScheme(objCtl).load());
         EXPECT_EQ(1, Access::paramMode(objCtl).load());
         EXPECT_EQ(SensorStatus::bInitialized, Access::status(objCtl).load());
@@ -229,7 +233,7 @@ TEST_F(InitTest, ResetAtHighDebugLevelFallsBackToTheKeptConfiguration) {
     ISensorController& objCtl = start(1, "(max_scheme=6)(lensId=3)");
     root().remove("/hd1/moduleConfig/moduleConfig.xml");
     root().writeDebugSwitch("6\n");
-    quiet([&] { EXPECT_TRUE(objCtl.resetParameters()); });
+    captured([&] { EXPECT_TRUE(objCtl.resetParameters()); });
     EXPECT_EQ(6u, Access::sysConf(objCtl).nSchemeSum);
     EXPECT_STREQ("(max_scheme=6)(lensId=3)", Access::sysConf(objCtl).moduleConfig.szDetail);
 }
@@ -289,7 +293,7 @@ TEST_F(InitTest, ResetBesideTheThreadAndOtherHosts) {
             }
         }
     };
-    quiet([&] {
+    captured([&] {
         std::thread h1(host, 0), h2(host, 3);
         h1.join();
         h2.join();
@@ -320,13 +324,13 @@ TEST_F(InitTest, StoredValuesFollowTheirKeysAcrossLayoutChanges) {
     ISensorController& objCtl = start(1);
     ASSERT_EQ(102u, Access::keyValSum(objCtl));
     setAll(objCtl);
-    std::string strOut = quiet([&] {
+    std::string strOut = captured([&] {
         objCtl.uinit();
         objCtl.init(moduleFor(1));
     });
     ASSERT_EQ(100u, Access::keyValSum(objCtl)) << "the LDC keys are hidden now";
     expectAll(objCtl, "after uinit and init");
-    EXPECT_EQ(std::string::npos, strOut.find("~~~Assertion failed.")) << strOut;
+    EXPECT_THAT(strOut, Not(HasSubstr("~~~Assertion failed.")));
     EXPECT_EQ(102u, stored(schemeFile(1, 0)).size()) << "the file keeps its layout until a save";
 
     objCtl.flush();
@@ -336,7 +340,7 @@ TEST_F(InitTest, StoredValuesFollowTheirKeysAcrossLayoutChanges) {
     expectAll(objNext, "at the next start");
     objNext.uinit();
 
-    quiet([&] { objCtl.resetParameters(); });
+    captured([&] { objCtl.resetParameters(); });
     setAll(objCtl);
     objCtl.uinit();
     expectAll(start(1), "at the start after a reset");
@@ -358,11 +362,10 @@ TEST_F(InitTest, RecordsWithDamagedKeysAreDroppedAndNeverReachTheIsp) {
     m_vecControllers.push_back(std::make_unique<ISensorController>());
     ISensorController& objNext = *m_vecControllers.back();
     objNext.setChannelID(1);
-    strOut = quiet([&] { objNext.init(moduleFor(1)); });
-    EXPECT_NE(std::string::npos, strOut.find("0 == nDropped   ~~~Assertion failed."));
-    EXPECT_NE(std::string::npos,
-              strOut.find("nDropped(1) key(65570): not parameters of this device"));
-    EXPECT_NE(std::string::npos, strOut.find("[sensor assert] file:ISensorController fun:init"));
+    strOut = captured([&] { objNext.init(moduleFor(1)); });
+    EXPECT_THAT(strOut, HasSubstr("0 == nDropped   ~~~Assertion failed."));
+    EXPECT_THAT(strOut, HasSubstr("nDropped(1) key(65570): not parameters of this device"));
+    EXPECT_THAT(strOut, HasSubstr("[sensor assert] file:ISensorController fun:init"));
     for (const iasim::Call& c : iasim::calls())
         EXPECT_NE(static_cast<int>(KEY_BRIGHTNESS | 0x10000), c.cmd);
     int nValue = 0;

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "Captured.h"
 #include "ControllerAccess.h"
 #include "TestRoot.h"
 
@@ -143,9 +144,9 @@ TEST_F(KeyCmdTableTest, MissLeavesTheRecordAndTracesOnlyAboveLevel5) {
             keycmd rec{};
             rec.nKey = 4242;
             rec.nCmd = 77;
-            testing::internal::CaptureStdout();
-            EXPECT_EQ(-1, m_objCtl.findFromKeyCmdMap(Access::table(m_objCtl), nKey, rec));
-            std::string strOut = testing::internal::GetCapturedStdout();
+            std::string strOut = captured([&] {
+                EXPECT_EQ(-1, m_objCtl.findFromKeyCmdMap(Access::table(m_objCtl), nKey, rec));
+            });
             EXPECT_EQ(4242u, rec.nKey);
             EXPECT_EQ(77u, rec.nCmd);
             std::string strTrace =

@@ -6,11 +6,14 @@
 #include <functional>
 #include <vector>
 
+#include "Captured.h"
 #include "SensorFile.h"
 #include "TestRoot.h"
 #include "ZqSim.h"
 
 namespace {
+
+using testing::HasSubstr;
 
 constexpr const char* kScheme = "/mnt/mtd/code/config_file/sensor1_0.cfg";
 
@@ -21,11 +24,6 @@ class ParamFileTest : public LuxtuneTest {
         for (u32 i = 0; i < p_nCount; ++i)
             vec.push_back({1000 + i, p_nBase + i});
         return vec;
-    }
-    std::string capture(std::function<void()> p_fn) {
-        testing::internal::CaptureStdout();
-        p_fn();
-        return testing::internal::GetCapturedStdout();
     }
     static char* name(const char* p_sz) { return const_cast<char*>(p_sz); }
 };
@@ -49,22 +47,21 @@ TEST_F(ParamFileTest, ShortFileReplacesOnlyTheLeadingRecords) {
     root().write(kScheme, std::string(reinterpret_cast<char*>(vecFile.data()), 640));
     std::vector<KeyVal> vecIn = records(100, 5000);
     std::string strOut =
-        capture([&] { EXPECT_EQ(0, keyValFromFile(name(kScheme), vecIn.data(), 100)); });
+        captured([&] { EXPECT_EQ(0, keyValFromFile(name(kScheme), vecIn.data(), 100)); });
     EXPECT_EQ(79u, vecIn[79].value);
     EXPECT_EQ(5080u, vecIn[80].value);
     EXPECT_EQ(5099u, vecIn[99].value);
-    EXPECT_NE(std::string::npos,
-              strOut.find("nSize == sizeof(KeyVal)*p_nKeyValNum   ~~~Assertion failed."));
-    EXPECT_NE(
-        std::string::npos,
-        strOut.find(
+    EXPECT_THAT(strOut, HasSubstr("nSize == sizeof(KeyVal)*p_nKeyValNum   ~~~Assertion failed."));
+    EXPECT_THAT(
+        strOut,
+        HasSubstr(
             "file_name(/mnt/mtd/code/config_file/sensor1_0.cfg) nSize(640) sizeof(KeyVal) = 8, "
             "p_nKeyValNum(100)\n"));
 
     // A torn last record keeps its old key and value together.
     root().write(kScheme, std::string(reinterpret_cast<char*>(vecFile.data()), 644));
     vecIn = records(100, 5000);
-    capture([&] { keyValFromFile(name(kScheme), vecIn.data(), 100); });
+    captured([&] { keyValFromFile(name(kScheme), vecIn.data(), 100); });
     EXPECT_EQ(1080u, vecIn[80].key);
     EXPECT_EQ(5080u, vecIn[80].value);
 }
@@ -74,7 +71,7 @@ TEST_F(ParamFileTest, LongFileIsReadUpToTheRecordCountSilently) {
     root().write(kScheme, std::string(reinterpret_cast<char*>(vecFile.data()), 1000));
     std::vector<KeyVal> vecIn(100);
     std::string strOut =
-        capture([&] { EXPECT_EQ(0, keyValFromFile(name(kScheme), vecIn.data(), 100)); });
+        captured([&] { EXPECT_EQ(0, keyValFromFile(name(kScheme), vecIn.data(), 100)); });
     EXPECT_EQ(106u, vecIn[99].value);
     EXPECT_EQ("", strOut);
 }
@@ -82,13 +79,12 @@ TEST_F(ParamFileTest, LongFileIsReadUpToTheRecordCountSilently) {
 TEST_F(ParamFileTest, MissingFileIsReportedAndLeavesTheArray) {
     std::vector<KeyVal> vecIn = records(4, 9);
     std::string strOut =
-        capture([&] { EXPECT_EQ(0, keyValFromFile(name(kScheme), vecIn.data(), 4)); });
+        captured([&] { EXPECT_EQ(0, keyValFromFile(name(kScheme), vecIn.data(), 4)); });
     EXPECT_EQ(9u, vecIn[0].value);
-    EXPECT_NE(std::string::npos, strOut.find("file.open(file_name)   ~~~Assertion failed."));
-    EXPECT_NE(std::string::npos, strOut.find("nSize(0) sizeof(KeyVal) = 8, p_nKeyValNum(4)"));
-    strOut = capture([&] { EXPECT_LE(getFileLen(kScheme), 0); });
-    EXPECT_NE(std::string::npos,
-              strOut.find("file_name(/mnt/mtd/code/config_file/sensor1_0.cfg)\033[0m"));
+    EXPECT_THAT(strOut, HasSubstr("file.open(file_name)   ~~~Assertion failed."));
+    EXPECT_THAT(strOut, HasSubstr("nSize(0) sizeof(KeyVal) = 8, p_nKeyValNum(4)"));
+    strOut = captured([&] { EXPECT_LE(getFileLen(kScheme), 0); });
+    EXPECT_THAT(strOut, HasSubstr("file_name(/mnt/mtd/code/config_file/sensor1_0.cfg)\033[0m"));
     char buf[4] = {'k', 'e', 'e', 'p'};
     EXPECT_EQ(-1, loadFromFile(kScheme, buf, 4));
     EXPECT_EQ(0, memcmp(buf, "keep", 4));
@@ -118,19 +114,18 @@ TEST_F(ParamFileTest, FailedSaveKeepsTheOldFileWhole) {
     std::vector<KeyVal> vecNew = records(50, 900);
     zqsim::failNextWrite("sensor1_0.cfg", 123);
     std::string strOut =
-        capture([&] { EXPECT_EQ(0, keyValToFile(name(kScheme), vecNew.data(), 50)); });
-    EXPECT_NE(std::string::npos,
-              strOut.find("nSize == sizeof(KeyVal)*p_nKeyValSum   ~~~Assertion failed."));
-    EXPECT_NE(std::string::npos, strOut.find("nSize(123) sizeof(KeyVal) = 8, p_nKeyValNum(50)\n"));
+        captured([&] { EXPECT_EQ(0, keyValToFile(name(kScheme), vecNew.data(), 50)); });
+    EXPECT_THAT(strOut, HasSubstr("nSize == sizeof(KeyVal)*p_nKeyValSum   ~~~Assertion failed."));
+    EXPECT_THAT(strOut, HasSubstr("nSize(123) sizeof(KeyVal) = 8, p_nKeyValNum(50)\n"));
     EXPECT_EQ(strOld, root().read(kScheme));
     EXPECT_FALSE(root().exists(std::string(kScheme) + ".tmp"));
 
     zqsim::failNextWrite("sensor1_0.cfg", 5);
-    strOut = capture([&] {
+    strOut = captured([&] {
         EXPECT_EQ(5, saveToFile(name(kScheme), reinterpret_cast<char*>(vecNew.data()), 400));
     });
-    EXPECT_NE(std::string::npos, strOut.find("file_len == (nSize=file.write(data, file_len))"));
-    EXPECT_NE(std::string::npos, strOut.find("file_len(400)\n"));
+    EXPECT_THAT(strOut, HasSubstr("file_len == (nSize=file.write(data, file_len))"));
+    EXPECT_THAT(strOut, HasSubstr("file_len(400)\n"));
     EXPECT_EQ(strOld, root().read(kScheme));
 
     EXPECT_EQ(400, saveToFile(name(kScheme), reinterpret_cast<char*>(vecNew.data()), 400));
@@ -139,12 +134,12 @@ TEST_F(ParamFileTest, FailedSaveKeepsTheOldFileWhole) {
 
 TEST_F(ParamFileTest, SaveIntoAMissingFolderReportsBothChecks) {
     std::vector<KeyVal> vec = records(2, 0);
-    std::string strOut = capture(
+    std::string strOut = captured(
         [&] { EXPECT_EQ(0, keyValToFile(name("/mnt/none/sensor1_0.cfg"), vec.data(), 2)); });
-    EXPECT_NE(std::string::npos, strOut.find("file.open(file_name, ZqFile::modeWrite | "
-                                             "ZqFile::modeTruncate)   ~~~Assertion failed."));
-    EXPECT_NE(std::string::npos, strOut.find("file_name(/mnt/none/sensor1_0.cfg)\n"));
-    EXPECT_NE(std::string::npos, strOut.find("nSize(0) sizeof(KeyVal) = 8, p_nKeyValNum(2)"));
+    EXPECT_THAT(strOut, HasSubstr("file.open(file_name, ZqFile::modeWrite | "
+                                  "ZqFile::modeTruncate)   ~~~Assertion failed."));
+    EXPECT_THAT(strOut, HasSubstr("file_name(/mnt/none/sensor1_0.cfg)\n"));
+    EXPECT_THAT(strOut, HasSubstr("nSize(0) sizeof(KeyVal) = 8, p_nKeyValNum(2)"));
 }
 
 }  // namespace

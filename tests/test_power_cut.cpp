@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "Captured.h"
 #include "DeviceFixture.h"
 #include "SensorFile.h"
 #include "ZqSim.h"
@@ -266,13 +267,13 @@ TEST_F(PowerCutTest, FlushLeavesTheOldOrTheNewScheme) {
     Save stSave{[&] {
                     putState(m_objBaseline);
                     m_pCtl = &start(1);
-                    quiet([&] {
+                    captured([&] {
                         m_pCtl->setParameter(KEY_BRIGHTNESS, 77, true);    // first block
                         m_pCtl->setParameter(KEY_3D_NR_STRG_M, 77, true);  // second block
                     });
                     strNew = bytesOf(*m_pCtl, 0);
                 },
-                [&] { quiet([&] { m_pCtl->flush(); }); }, libraryFiles()};
+                [&] { captured([&] { m_pCtl->flush(); }); }, libraryFiles()};
     Sweep r = sweep(stSave);
     EXPECT_EQ(strNew, r.now.at(schemeFile(1, 0))) << "without a cut the save completes";
     const std::string& strOld = *r.old.at(schemeFile(1, 0));
@@ -286,9 +287,9 @@ TEST_F(PowerCutTest, MirrorSaveLeavesTheOldOrTheNewScheme) {
     Save stSave{[&] {
                     putState(m_objBaseline);
                     m_pCtl = &start(1);
-                    quiet([&] { m_pCtl->setParameter(KEY_BRIGHTNESS, 77, true); });
+                    captured([&] { m_pCtl->setParameter(KEY_BRIGHTNESS, 77, true); });
                 },
-                [&] { quiet([&] { m_pCtl->setMirrorMode(1); }); }, libraryFiles()};
+                [&] { captured([&] { m_pCtl->setMirrorMode(1); }); }, libraryFiles()};
     Sweep r = sweep(stSave);
     EXPECT_EQ(0u, valueIn(*r.old.at(schemeFile(1, 0)), KEY_MIRROR));
     EXPECT_EQ(1u, valueIn(*r.now.at(schemeFile(1, 0)), KEY_MIRROR));
@@ -300,7 +301,7 @@ TEST_F(PowerCutTest, VersionFileIsTheOldOrTheNewVersion) {
     memcpy(&nVersion, m_objBaseline.at(kVersionFile)->data(), sizeof nVersion);
     DiskState objOlder = m_objBaseline;
     objOlder[kVersionFile] = le32(nVersion - 1);
-    Save stSave{[&] { putState(objOlder); }, [&] { quiet([&] { setVersion(nVersion); }); },
+    Save stSave{[&] { putState(objOlder); }, [&] { captured([&] { setVersion(nVersion); }); },
                 libraryFiles()};
     Sweep r = sweep(stSave);
     EXPECT_EQ(le32(nVersion), r.now.at(kVersionFile));
@@ -335,7 +336,8 @@ TEST_F(PowerCutTest, ResetRecreatesTheSchemeFilesWhateverTheCut) {
                     putState(withUserSchemes(m_objBaseline));
                     m_pCtl = &start(1);
                 },
-                [&] { quiet([&] { m_pCtl->resetParameters(); }); }, libraryFiles(), schemeFiles()};
+                [&] { captured([&] { m_pCtl->resetParameters(); }); }, libraryFiles(),
+                schemeFiles()};
     Sweep r = sweep(stSave);
     for (u32 s = 0; s < 4; ++s)
         EXPECT_EQ(50u, valueIn(*r.now.at(schemeFile(1, s)), KEY_BRIGHTNESS)) << "factory value";
@@ -346,7 +348,7 @@ TEST_F(PowerCutTest, ReloadWritesNothing) {
     ISensorController& objCtl = start(1);
     objCtl.setParameter(KEY_BRIGHTNESS, 77, true);
     zqsim::armPowerCut(1);
-    quiet([&] { EXPECT_TRUE(objCtl.resetToLastParameters()); });
+    captured([&] { EXPECT_TRUE(objCtl.resetToLastParameters()); });
     EXPECT_FALSE(zqsim::powerCutHappened());
     EXPECT_EQ(0, zqsim::diskOperations());
     zqsim::clearPowerCut();

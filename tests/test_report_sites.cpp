@@ -6,10 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "Captured.h"
 #include "DeviceFixture.h"
 #include "ZqSim.h"
 
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
 
 class ReportSiteTest : public DeviceFixture {
   protected:
@@ -95,8 +99,8 @@ TEST_F(ReportSiteTest, EachKindNamesThePublicFunction) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szCase);
         root().writeDebugSwitch(std::string(c.szLevel) + "\n");
-        std::string strOut = quiet([&] { c.fnCause(); });
-        EXPECT_NE(std::string::npos, strOut.find(c.szLocation)) << strOut.substr(0, 3000);
+        std::string strOut = captured([&] { c.fnCause(); });
+        EXPECT_THAT(strOut, HasSubstr(c.szLocation));
         for (const char* szHelper : {"fun:dispatchRecord",    "fun:exceedsIrPower",
                                      "fun:cacheRecord",       "fun:checkVersion",
                                      "fun:buildSchemeArrays", "fun:startRunning",
@@ -109,7 +113,7 @@ TEST_F(ReportSiteTest, EachKindNamesThePublicFunction) {
                                      "fun:commitReported",    "fun:operator()",
                                      "fun:readSchemeFile",    "fun:loadSchemeFiles",
                                      "fun:tearDown"}) {
-            EXPECT_EQ(std::string::npos, strOut.find(szHelper)) << szHelper;
+            EXPECT_THAT(strOut, Not(HasSubstr(szHelper))) << szHelper;
         }
         iasim::reset();
         zqsim::clearFileFaults();

@@ -8,10 +8,14 @@
 #include <random>
 #include <thread>
 
+#include "Captured.h"
 #include "ControllerFixture.h"
 #include "ZqSim.h"
 
 namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
 
 class SchedulerTest : public ControllerFixture {
   protected:
@@ -40,9 +44,7 @@ TEST_F(SchedulerTest, ModeZeroNeverSwitchesButServesTheZoomRequest) {
     objOther.sensorThread();
     EXPECT_EQ(1, ISensorController::m_nChanneldDosomething.load())
         << "camera 2 leaves camera 1's request";
-    testing::internal::CaptureStdout();
-    pass();
-    EXPECT_EQ("zoom= 1200,focus= 3400 \n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("zoom= 1200,focus= 3400 \n", captured([&] { pass(); }));
     EXPECT_EQ((Sets{{KEY_MZ_POSITION, 1200}}), ispSets());
     EXPECT_EQ(0u, current());
     EXPECT_EQ(-1, ISensorController::m_nChanneldDosomething.load());
@@ -147,9 +149,7 @@ TEST_F(SchedulerTest, ZoomSynchronisationNeedsTheComma) {
     for (const auto& c : cases) {
         iasim::clearCalls();
         root().write("/mnt/mtd/hd1/program/config/sync_fov.ini", c.szFile);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(1, m_objCtl.sync_fov());
-        testing::internal::GetCapturedStdout();
+        captured([&] { EXPECT_EQ(1, m_objCtl.sync_fov()); });
         Sets expected;
         if (c.bApplied) expected.push_back({KEY_MZ_POSITION, 1200});
         EXPECT_EQ(expected, ispSets()) << c.szFile;
@@ -175,12 +175,10 @@ TEST_F(SchedulerTest, SensorCheckReadsOrWritesTheCheckRecord) {
     for (const char* szBad : {"(5,2)", "5,2,7", ""}) {
         iasim::clearCalls();
         strText = szBad;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(0, m_objCtl.SensorCheck(strText));
-        std::string strOut = testing::internal::GetCapturedStdout();
-        EXPECT_NE(std::string::npos,
-                  strOut.find(std::string(" getParameters fail p_strIds = ") + szBad + " \n"));
-        EXPECT_EQ(0u, strOut.find("ISensorController"));
+        std::string strOut = captured([&] { EXPECT_EQ(0, m_objCtl.SensorCheck(strText)); });
+        EXPECT_THAT(strOut,
+                    HasSubstr(std::string(" getParameters fail p_strIds = ") + szBad + " \n"));
+        EXPECT_THAT(strOut, StartsWith("ISensorController"));
         EXPECT_TRUE(iasim::calls().empty());
     }
 }
@@ -230,15 +228,15 @@ TEST_F(SchedulerTest, ThreadAndHostOperationsRunTogether) {
             }
         }
     };
-    testing::internal::CaptureStdout();
-    std::thread h1(host, 1), h2(host, 2), h3(host, 3);
-    h1.join();
-    h2.join();
-    h3.join();
-    bStop = true;
-    flipper.join();
-    EXPECT_TRUE(Access::thread(m_objCtl)->stop());
-    testing::internal::GetCapturedStdout();
+    captured([&] {
+        std::thread h1(host, 1), h2(host, 2), h3(host, 3);
+        h1.join();
+        h2.join();
+        h3.join();
+        bStop = true;
+        flipper.join();
+        EXPECT_TRUE(Access::thread(m_objCtl)->stop());
+    });
     EXPECT_LE(current(), 4u);
     size_t nPasses = 0;
     for (const iasim::Call& c : iasim::calls())

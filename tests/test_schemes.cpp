@@ -9,11 +9,14 @@
 #include <mutex>
 #include <thread>
 
+#include "Captured.h"
 #include "ControllerFixture.h"
 #include "SensorFile.h"
 #include "ZqSim.h"
 
 namespace {
+
+using testing::HasSubstr;
 
 class SchemeTest : public ControllerFixture {
   protected:
@@ -54,14 +57,12 @@ TEST_F(SchemeTest, FailedSwitchIsReportedAndTheSchemeStillCurrent) {
     m_objCtl.setKeyValToCache(1, KEY_SATURATION, 1, false);
     m_objCtl.setKeyValToCache(1, KEY_CONTRAST, 2, false);
     iasim::setStatus(KEY_SATURATION, IA_CMD_OPT_SET, -1);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(0, m_objCtl.switch_to(1, false));
-    std::string strOut = testing::internal::GetCapturedStdout();
-    EXPECT_NE(
-        std::string::npos,
-        strOut.find(
+    std::string strOut = captured([&] { EXPECT_EQ(0, m_objCtl.switch_to(1, false)); });
+    EXPECT_THAT(
+        strOut,
+        HasSubstr(
             "SNS_SUCCESS == setParameters(m_ppUserKeyVal[m_nCurScheme], m_nKeyValSum, true)"));
-    EXPECT_NE(std::string::npos, strOut.find("m_nCurScheme(1) m_nKeyValSum(37)\n"));
+    EXPECT_THAT(strOut, HasSubstr("m_nCurScheme(1) m_nKeyValSum(37)\n"));
     EXPECT_EQ(1u, Access::curScheme(m_objCtl).load());
     EXPECT_EQ((Sets{{KEY_SATURATION, 1}}), ispSets());
 }
@@ -83,12 +84,10 @@ TEST_F(SchemeTest, HostSchemeChoiceIncludesTheFactorySchemeAndRefusesOthers) {
 
     for (int nBad : {-1, 5}) {
         iasim::clearCalls();
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(m_objCtl.setParamScheme(nBad));
-        std::string strOut = testing::internal::GetCapturedStdout();
-        EXPECT_NE(std::string::npos,
-                  strOut.find("p_nScheme >= 0 && (u32)p_nScheme <= m_stSysConf.nSchemeSum"));
-        EXPECT_NE(std::string::npos, strOut.find("p_nScheme(" + std::to_string(nBad) + ")\n"));
+        std::string strOut = captured([&] { EXPECT_FALSE(m_objCtl.setParamScheme(nBad)); });
+        EXPECT_THAT(strOut,
+                    HasSubstr("p_nScheme >= 0 && (u32)p_nScheme <= m_stSysConf.nSchemeSum"));
+        EXPECT_THAT(strOut, HasSubstr("p_nScheme(" + std::to_string(nBad) + ")\n"));
         EXPECT_EQ(4u, Access::curScheme(m_objCtl).load());
         EXPECT_TRUE(iasim::calls().empty());
     }
@@ -99,10 +98,8 @@ TEST_F(SchemeTest, ModeIsStoredEvenWhenReported) {
     EXPECT_TRUE(m_objCtl.getParamMode(nMode));
     EXPECT_EQ(1, nMode);
     EXPECT_TRUE(m_objCtl.setParamMode(0));
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(m_objCtl.setParamMode(5));
-    EXPECT_NE(std::string::npos,
-              testing::internal::GetCapturedStdout().find("0 == p_nMode || 1 == p_nMode"));
+    EXPECT_THAT(captured([&] { EXPECT_TRUE(m_objCtl.setParamMode(5)); }),
+                HasSubstr("0 == p_nMode || 1 == p_nMode"));
     m_objCtl.getParamMode(nMode);
     EXPECT_EQ(5, nMode);
 }
@@ -162,12 +159,9 @@ TEST_F(SchemeTest, RestoreResendsTheStoredValueWithoutCaching) {
     EXPECT_EQ(0, m_objCtl.restore(KEY_WDR_MODE));
     EXPECT_EQ((Sets{{KEY_BRIGHTNESS, 50}}), ispSets());
     EXPECT_EQ(2u, cached(0, KEY_WDR_MODE)) << "a gate does not rewrite the stored scheme";
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(-1, m_objCtl.restore(KEY_GAMMA));
-    std::string strOut = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, strOut.find("-1 != nPos   ~~~Assertion failed."));
-    EXPECT_NE(std::string::npos,
-              strOut.find("restore key(2528) failed! make sure it is sensor ui key \n"));
+    std::string strOut = captured([&] { EXPECT_EQ(-1, m_objCtl.restore(KEY_GAMMA)); });
+    EXPECT_THAT(strOut, HasSubstr("-1 != nPos   ~~~Assertion failed."));
+    EXPECT_THAT(strOut, HasSubstr("restore key(2528) failed! make sure it is sensor ui key \n"));
 }
 
 TEST_F(SchemeTest, RestoreAeModeRestoresFocusThenExposure) {
@@ -212,9 +206,7 @@ TEST_F(SchemeTest, ReloadAppliesOnlyTheStoredValuesThatDiffer) {
     m_objCtl.setParameter(KEY_BRIGHTNESS, 92, true);
     m_objCtl.setParameter(KEY_SHARPNESS, 93, true);
     iasim::clearCalls();
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(m_objCtl.resetToLastParameters());
-    testing::internal::GetCapturedStdout();
+    captured([&] { EXPECT_TRUE(m_objCtl.resetToLastParameters()); });
     EXPECT_EQ((Sets{{KEY_BRIGHTNESS, 50}}), ispSets());
     EXPECT_EQ(93u, cached(0, KEY_SHARPNESS));
 }
@@ -233,13 +225,14 @@ TEST_F(SchemeTest, ReloadWaitingForASwitchUsesTheNewScheme) {
     }
     setCurrent(0);
     std::unique_lock<std::recursive_mutex> objHeld(Access::schemeLock(m_objCtl));
-    testing::internal::CaptureStdout();
-    std::thread reload([&] { m_objCtl.resetToLastParameters(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the reload reach the lock
-    m_objCtl.switch_to(2, false);
-    objHeld.unlock();
-    reload.join();
-    testing::internal::GetCapturedStdout();
+    captured([&] {
+        std::thread reload([&] { m_objCtl.resetToLastParameters(); });
+        // Let the reload reach the lock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_objCtl.switch_to(2, false);
+        objHeld.unlock();
+        reload.join();
+    });
     EXPECT_EQ(2u, Access::curScheme(m_objCtl).load());
     EXPECT_EQ(12u, cached(2, KEY_BRIGHTNESS));
     EXPECT_EQ(10u, cached(0, KEY_BRIGHTNESS));

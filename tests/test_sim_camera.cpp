@@ -1,5 +1,6 @@
 // The simulated camera program, run as an engineer would run it: guided, with scripted commands
 // and with commands on standard input.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,6 +20,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
 
 struct SimRun {
     int nExit = -1;
@@ -68,8 +72,8 @@ SimRun runSim(const std::string& p_strArgs, const std::string* p_pStdin = nullpt
     stRun.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
     if (!strInput.empty()) unlink(strInput.c_str());
     // Under the sanitizer builds the program is checked as well.
-    EXPECT_EQ(std::string::npos, strOut.find("Sanitizer")) << strOut;
-    EXPECT_EQ(std::string::npos, strOut.find("runtime error:")) << strOut;
+    EXPECT_THAT(strOut, Not(HasSubstr("Sanitizer")));
+    EXPECT_THAT(strOut, Not(HasSubstr("runtime error:")));
     std::istringstream objLines(strOut);
     std::string strLine;
     while (std::getline(objLines, strLine)) {
@@ -191,7 +195,7 @@ TEST(SimCamera, ScriptedSessionDrivesTheControllerAndKeepsTheRootOnRequest) {
     std::ifstream objStyle(szStyle);
     std::string strStyle((std::istreambuf_iterator<char>(objStyle)),
                          std::istreambuf_iterator<char>());
-    EXPECT_NE(std::string::npos, strStyle.find("<SensorStyle")) << "the UI style written out";
+    EXPECT_THAT(strStyle, HasSubstr("<SensorStyle")) << "the UI style written out";
     fs::remove_all(stRun.strRoot);
     fs::remove(szStyle);
 }

@@ -7,12 +7,16 @@
 #include <iterator>
 #include <random>
 
+#include "Captured.h"
 #include "SensorFile.h"
 #include "StyleHelpers.h"
 #include "TestRoot.h"
 #include "sensor.h"
 
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
 
 const char* const kStyle =
     "<S><Tab key=\"a\"><I id=\"1\" value=\"1\"/></Tab><Tab key=\"b\"><I id=\"2\" "
@@ -29,9 +33,7 @@ class StyleMergeTest : public LuxtuneTest {
         strncpy(stModule.szDetail, p_szDetail, sizeof stModule.szDetail - 1);
         char* szStyle = strdup(p_szStyle);
         std::string strDiv = p_strDiversity;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(0, mergeStyle(1, &stModule, &szStyle, &strDiv[0]));
-        m_strOut = testing::internal::GetCapturedStdout();
+        m_strOut = captured([&] { EXPECT_EQ(0, mergeStyle(1, &stModule, &szStyle, &strDiv[0])); });
         std::string strMerged = szStyle;
         free(szStyle);
         return strMerged;
@@ -185,12 +187,12 @@ TEST_F(StyleMergeTest, MergeAgreesWithUpdateStyleTabOperationByOperation) {
         ASSERT_TRUE(luxtune::xmlLoadMem(objStyle, strStyle.c_str(), TIXML_ENCODING_UTF8));
         ASSERT_TRUE(
             luxtune::xmlLoadMem(objOps, ("<D>" + strOps + "</D>").c_str(), TIXML_ENCODING_UTF8));
-        testing::internal::CaptureStdout();
-        for (const TiXmlElement* pOp = objOps.RootElement()->FirstChildElement(); pOp;
-             pOp = pOp->NextSiblingElement())
-            updateStyleTab(&objStyle, pOp->Value(), pOp->Attribute("tab_key"),
-                           pOp->FirstChildElement());
-        std::string strOut = testing::internal::GetCapturedStdout();
+        std::string strOut = captured([&] {
+            for (const TiXmlElement* pOp = objOps.RootElement()->FirstChildElement(); pOp;
+                 pOp = pOp->NextSiblingElement())
+                updateStyleTab(&objStyle, pOp->Value(), pOp->Attribute("tab_key"),
+                               pOp->FirstChildElement());
+        });
         std::string strExpected = luxtune::getXmlString(objStyle);
         EXPECT_EQ(tabKeys(strExpected), tabKeys(strMerged)) << strStyle << strOps;
         EXPECT_EQ(flatten(strExpected), flatten(strMerged)) << strStyle << strOps;
@@ -203,7 +205,7 @@ TEST_F(StyleMergeTest, OperationsOnAnEmptiedStyleAreReported) {
         "NULL != (tab_node = doc_style->RootElement()->FirstChildElement())";
     const char* szStyle = "<S><!-- tabs -->text<Tab key=\"a\"/></S>";
     merge("<D lensId=\"3\">" + op("Delete", "a") + "</D>", "(lensId=3)", szStyle);
-    EXPECT_EQ(std::string::npos, m_strOut.find(kAssert));
+    EXPECT_THAT(m_strOut, Not(HasSubstr(kAssert)));
     std::string strMerged = merge("<D lensId=\"3\">" + op("Delete", "a") + op("Delete", "a") +
                                       op("AddAfter", "a", tab("b", 1)) + "</D>",
                                   "(lensId=3)", szStyle);
@@ -231,10 +233,9 @@ TEST_F(StyleMergeTest, MergedStyleIsWrittenAndReadBack) {
 
 TEST_F(StyleMergeTest, EmptyDiversityLeavesTheStyleAsPrintedWithTwoReports) {
     std::string strMerged = merge("", "(lensId=3)");
-    EXPECT_NE(std::string::npos,
-              m_strOut.find("doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)"));
-    EXPECT_NE(std::string::npos,
-              m_strOut.find("NULL != (node_first = doc_style_div.RootElement())"));
+    EXPECT_THAT(m_strOut,
+                HasSubstr("doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)"));
+    EXPECT_THAT(m_strOut, HasSubstr("NULL != (node_first = doc_style_div.RootElement())"));
     TiXmlDocument doc;
     doc.Parse(kStyle);
     EXPECT_EQ(luxtune::getXmlString(doc), strMerged);
@@ -242,12 +243,11 @@ TEST_F(StyleMergeTest, EmptyDiversityLeavesTheStyleAsPrintedWithTwoReports) {
 
 TEST_F(StyleMergeTest, SelectedBlockWithoutOperationsAndStyleWithoutTabsAreReported) {
     merge("<D lensId=\"3\"/>", "(lensId=3)");
-    EXPECT_NE(std::string::npos,
-              m_strOut.find("NULL != (node_second = node_first->FirstChildElement())"));
+    EXPECT_THAT(m_strOut, HasSubstr("NULL != (node_second = node_first->FirstChildElement())"));
     std::string strMerged =
         merge("<D lensId=\"3\"><Delete tab_key=\"a\"/></D>", "(lensId=3)", "<S/>");
-    EXPECT_NE(std::string::npos,
-              m_strOut.find("NULL != (tab_node = doc_style->RootElement()->FirstChildElement())"));
+    EXPECT_THAT(m_strOut,
+                HasSubstr("NULL != (tab_node = doc_style->RootElement()->FirstChildElement())"));
     EXPECT_EQ((std::vector<std::string>{}), tabKeys(strMerged));
 }
 
@@ -259,8 +259,7 @@ TEST_F(StyleMergeTest, HostileDocumentsAreRefusedAsMalformed) {
     for (const std::string& strStyle : {strDeep, strHuge}) {
         std::string strMerged =
             merge("<D lensId=\"3\"><Delete tab_key=\"a\"/></D>", "(lensId=3)", strStyle.c_str());
-        EXPECT_NE(std::string::npos,
-                  m_strOut.find("doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)"));
+        EXPECT_THAT(m_strOut, HasSubstr("doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)"));
         EXPECT_EQ(0u, tabKeys(strMerged).size());
     }
     TiXmlDocument doc;

@@ -4,11 +4,15 @@
 
 #include <cstring>
 
+#include "Captured.h"
 #include "StyleHelpers.h"
 #include "TestRoot.h"
 #include "sensor.h"
 
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
 
 constexpr const char* kStyleDir = "/hd1/moduleConfig/sensorConfig/style/";
 constexpr const char* kDivDir = "/hd1/moduleConfig/sensorConfig/styleDiversity/";
@@ -36,9 +40,7 @@ class SysConfTest : public LuxtuneTest {
         objModule.setModuleId(7);
         objModule.setDetail(p_strDetail);
         objModule.setParameters("params");
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(0, initSysConf(p_nChannel, objModule, &m_stConf));
-        m_strOut = testing::internal::GetCapturedStdout();
+        m_strOut = captured([&] { EXPECT_EQ(0, initSysConf(p_nChannel, objModule, &m_stConf)); });
         std::vector<std::string> keys = tabKeys(m_stConf.szUIStyle);
         return keys;
     }
@@ -76,9 +78,9 @@ TEST_F(SysConfTest, DocumentsFollowDeviceTypeAndChannel) {
                           ") error, must be 1 or 4 or 8 or 9 or 13\n") != std::string::npos;
         EXPECT_EQ(c.bReported, bReported) << c.nType;
         if (bReported) {
-            EXPECT_NE(std::string::npos,
-                      m_strOut.find("DeviceType::IPCAMERA == p_stSysConf->nDeviceType || "
-                                    "DeviceType::FACE_DETECT == p_stSysConf->nDeviceType ||"));
+            EXPECT_THAT(m_strOut,
+                        HasSubstr("DeviceType::IPCAMERA == p_stSysConf->nDeviceType || "
+                                  "DeviceType::FACE_DETECT == p_stSysConf->nDeviceType ||"));
         }
         EXPECT_EQ(root().read("/tmp/merge_style_ch" + std::to_string(c.nChannel) + ".xml"),
                   m_stConf.szUIStyle);
@@ -116,19 +118,15 @@ TEST_F(SysConfTest, EverythingMissingIsReportedAndStillSucceeds) {
     }
     root().remove("/mnt/mtd/code/factory_setting/machineinfo.ini");
     ModuleConfigure objModule;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(0, initSysConf(1, objModule, &m_stConf));
-    std::string strOut = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos,
-              strOut.find("SystemInfoParser::parseMachineInfo(\"/mnt/mtd/code/factory_setting/"
+    std::string strOut = captured([&] { EXPECT_EQ(0, initSysConf(1, objModule, &m_stConf)); });
+    EXPECT_THAT(strOut,
+                HasSubstr("SystemInfoParser::parseMachineInfo(\"/mnt/mtd/code/factory_setting/"
                           "machineinfo.ini\", machineInfo)"));
-    EXPECT_NE(std::string::npos,
-              strOut.find("loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
-                          "getFileLen(strStyleFileName.c_str())) > 0"));
-    EXPECT_NE(std::string::npos,
-              strOut.find("loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
-                          "getFileLen(strStyleDivFileName.c_str())) > 0"));
-    EXPECT_NE(std::string::npos, strOut.find("doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)"));
+    EXPECT_THAT(strOut, HasSubstr("loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
+                                  "getFileLen(strStyleFileName.c_str())) > 0"));
+    EXPECT_THAT(strOut, HasSubstr("loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
+                                  "getFileLen(strStyleDivFileName.c_str())) > 0"));
+    EXPECT_THAT(strOut, HasSubstr("doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)"));
     EXPECT_EQ(0, m_stConf.nDeviceType);
     ASSERT_NE(nullptr, m_stConf.szUIStyle);
     EXPECT_EQ(0u, tabKeys(m_stConf.szUIStyle).size());
@@ -138,7 +136,7 @@ TEST_F(SysConfTest, StyleIsReadUpToItsFirstZeroByte) {
     root().write(std::string(kStyleDir) + "Style.xml",
                  std::string("<S><Tab key=\"a\"/></S>\0<x/>", 27));
     EXPECT_EQ(Keys{"a"}, configure(1, 1));
-    EXPECT_EQ(std::string::npos, m_strOut.find("LoadMem("));
+    EXPECT_THAT(m_strOut, Not(HasSubstr("LoadMem(")));
 }
 
 }  // namespace

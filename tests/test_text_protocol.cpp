@@ -2,10 +2,14 @@
 // text forms of setParameters and getParameters.
 #include <gtest/gtest.h>
 
+#include "Captured.h"
 #include "ControllerFixture.h"
 #include "SensorKeyVal.h"
 
 namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
 
 using Pairs = std::vector<std::pair<u32, u32>>;
 
@@ -90,26 +94,25 @@ using TextProtocolTest = ControllerFixture;
 TEST_F(TextProtocolTest, MalformedListTextsAreRefusedAndLeaveTheAnswer) {
     for (const char* szIds : {"", "(34", "34)", "(34))", "()", " (34)"}) {
         std::string strAnswer = "keep";
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(m_objCtl.getParameters(szIds, strAnswer)) << szIds;
-        std::string strOut = testing::internal::GetCapturedStdout();
+        std::string strOut =
+            captured([&] { EXPECT_FALSE(m_objCtl.getParameters(szIds, strAnswer)) << szIds; });
         EXPECT_EQ("keep", strAnswer);
-        EXPECT_EQ(0u, strOut.find("ISensorController"));
-        EXPECT_NE(std::string::npos,
-                  strOut.find(std::string(" getParameters fail p_strIds = ") + szIds + " \n"));
+        EXPECT_THAT(strOut, StartsWith("ISensorController"));
+        EXPECT_THAT(strOut,
+                    HasSubstr(std::string(" getParameters fail p_strIds = ") + szIds + " \n"));
     }
 }
 
 TEST_F(TextProtocolTest, ListedKeysAreAnsweredInOrderAndUnreadableOnesLeftOut) {
     std::string strAnswer = "old";
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(m_objCtl.getParameters("(34,2337)", strAnswer));
-    EXPECT_EQ("(34,50)(2337,128)", strAnswer);
-    iasim::setStatus(7, IA_CMD_OPT_GET, -1);
-    EXPECT_TRUE(m_objCtl.getParameters("(34,7)", strAnswer));
-    std::string strOut = testing::internal::GetCapturedStdout();
+    std::string strOut = captured([&] {
+        EXPECT_TRUE(m_objCtl.getParameters("(34,2337)", strAnswer));
+        EXPECT_EQ("(34,50)(2337,128)", strAnswer);
+        iasim::setStatus(7, IA_CMD_OPT_GET, -1);
+        EXPECT_TRUE(m_objCtl.getParameters("(34,7)", strAnswer));
+    });
     EXPECT_EQ("(34,50)", strAnswer);
-    EXPECT_NE(std::string::npos, strOut.find("@@ out_Parameters = (34,50) @@\n"));
+    EXPECT_THAT(strOut, HasSubstr("@@ out_Parameters = (34,50) @@\n"));
 }
 
 TEST_F(TextProtocolTest, PairTextGoesThroughTheBatch) {
@@ -125,12 +128,10 @@ TEST_F(TextProtocolTest, TextWithMoreGroupsThanTheSchemeIsRefusedWhole) {
     std::string strText;
     for (u32 i = 0; i <= Access::keyValSum(m_objCtl); ++i)
         strText += "(34," + std::to_string(i) + ")";
-    testing::internal::CaptureStdout();
-    EXPECT_LT(m_objCtl.setParameters(strText, true), 0);
-    std::string strOut = testing::internal::GetCapturedStdout();
+    std::string strOut = captured([&] { EXPECT_LT(m_objCtl.setParameters(strText, true), 0); });
     EXPECT_TRUE(iasim::calls().empty());
     EXPECT_EQ(50u, cached(0, KEY_BRIGHTNESS));
-    EXPECT_NE(std::string::npos, strOut.find("nCount <= m_nKeyValSum   ~~~Assertion failed."));
+    EXPECT_THAT(strOut, HasSubstr("nCount <= m_nKeyValSum   ~~~Assertion failed."));
 }
 
 }  // namespace

@@ -71,38 +71,33 @@ std::string SimCamera::deviceTree() {
 }
 
 bool SimCamera::open() {
-    char szTemplate[] = "/tmp/luxtune-sim-XXXXXX";
-    if (!mkdtemp(szTemplate)) {
-        fprintf(stderr, "error: cannot create a working root under /tmp\n");
+    try {
+        m_pRoot = std::make_unique<zqsim::DeviceRoot>("luxtune-sim", deviceTree());
+    } catch (const std::exception& e) {
+        fprintf(stderr, "error: %s\n", e.what());
         return false;
     }
-    m_strRoot = szTemplate;
-    std::error_code ec;
-    fs::copy(deviceTree(), m_strRoot, fs::copy_options::recursive, ec);
-    if (ec) {
-        fprintf(stderr, "error: cannot copy the device tree to %s: %s\n", m_strRoot.c_str(),
-                ec.message().c_str());
-        return false;
-    }
-    setenv("LUXTUNE_ROOT", m_strRoot.c_str(), 1);
     zqsim::setTimeScale(kTimeScale);
-    printf("working root %s\n", m_strRoot.c_str());
+    printf("working root %s\n", root().c_str());
     return true;
+}
+
+const std::string& SimCamera::root() const {
+    static const std::string s_strNone;
+    return m_pRoot ? m_pRoot->path() : s_strNone;
 }
 
 void SimCamera::shutdown() {
     for (auto& [nChannel, pController] : m_mapControllers)
         pController->uinit();
     m_mapControllers.clear();
-    if (m_strRoot.empty()) return;
+    if (!m_pRoot) return;
     fflush(stdout);
     if (m_bKeepRoot) {
-        printf("working root kept: %s\n", m_strRoot.c_str());
-    } else {
-        std::error_code ec;
-        fs::remove_all(m_strRoot, ec);
+        m_pRoot->keep();
+        printf("working root kept: %s\n", root().c_str());
     }
-    m_strRoot.clear();
+    m_pRoot.reset();
 }
 
 // ---- interpreter
@@ -227,8 +222,8 @@ void SimCamera::useDevice(const std::string& p_strName) {
             strKnown += (strKnown.empty() ? "" : ", ") + strName;
         throw CommandError("unknown device '" + p_strName + "' (" + strKnown + ")");
     }
-    fs::copy_file(hostPath("/variants/" + p_strName + "/machineinfo.ini"), hostPath(kMachineInfo),
-                  fs::copy_options::overwrite_existing);
+    if (!m_pRoot->useVariant(p_strName))
+        throw CommandError("cannot use the device '" + p_strName + "'");
 }
 
 std::vector<ModuleConfigure> SimCamera::modules() const {

@@ -11,6 +11,7 @@
 
 #include "ISensorController.h"
 #include "RecordingVideoModule.h"
+#include "ZqSim.h"
 
 class SimCamera {
   public:
@@ -44,9 +45,9 @@ class SimCamera {
     void requestQuit() { m_bQuit = true; }
 
     // ---- session state, for the commands
-    const std::string& root() const { return m_strRoot; }
+    const std::string& root() const;
     std::string hostPath(const std::string& p_strDevicePath) const {
-        return m_strRoot + p_strDevicePath;
+        return root() + p_strDevicePath;
     }
     int channel() const { return m_nChannel; }
     void selectChannel(int p_nChannel);
@@ -86,7 +87,7 @@ class SimCamera {
     bool m_bEcho = false;
     bool m_bQuit = false;
     bool m_bEverStarted = false;
-    std::string m_strRoot;
+    std::unique_ptr<zqsim::DeviceRoot> m_pRoot;
     int m_nChannel = 1;
     // Declared before the controllers: they notify it until they are gone.
     RecordingVideoModule m_objVideo;

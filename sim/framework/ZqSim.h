@@ -78,4 +78,35 @@ void clearPowerCut();
 // Back to a healthy disk: no fault, no power cut.
 void clearFileFaults();
 
+// A temporary device root: a new folder <p_strParent>/<p_strName>-XXXXXX holding a copy of the
+// device tree p_strTree (none when empty) and every device folder the library writes to, with
+// LUXTUNE_ROOT pointing at it while it exists. Throws std::runtime_error, saying why, when it
+// cannot be made.
+class DeviceRoot {
+  public:
+    explicit DeviceRoot(const std::string& p_strName, const std::string& p_strTree = "",
+                        const std::string& p_strParent = "/tmp");
+    // LUXTUNE_ROOT goes back to what it was; the folder is removed unless kept.
+    ~DeviceRoot();
+    DeviceRoot(const DeviceRoot&) = delete;
+    DeviceRoot& operator=(const DeviceRoot&) = delete;
+
+    const std::string& path() const { return m_strPath; }
+    // A device path ("/tmp/Debug.sign") as a path on this machine.
+    std::string host(const std::string& p_strDevicePath) const {
+        return m_strPath + p_strDevicePath;
+    }
+    // Makes the machine information that of the copied tree's variants/<p_strVariant>; false
+    // when the tree has no such variant.
+    bool useVariant(const std::string& p_strVariant) const;
+    // Leaves the folder in place at the end, for a look at the files.
+    void keep() { m_bKeep = true; }
+
+  private:
+    std::string m_strPath;
+    bool m_bKeep = false;
+    bool m_bHadRoot = false;  // LUXTUNE_ROOT was set before, to m_strOldRoot
+    std::string m_strOldRoot;
+};
+
 }  // namespace zqsim

@@ -8,27 +8,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "ISensorController.h"
-#include "IaSim.h"
 #include "SensorFile.h"
+#include "StandIns.h"
 #include "ZqSim.h"
 #include "sensor.h"
-
-namespace fs = std::filesystem;
 
 namespace fuzz {
 
 namespace {
 
-std::string g_strRoot;
+const zqsim::DeviceRoot* g_pRoot = nullptr;
 
-void removeRoot() {
-    std::error_code ec;
-    if (!g_strRoot.empty()) fs::remove_all(g_strRoot, ec);
+std::string tempFolder() {
+    const char* szTmp = getenv("TMPDIR");
+    return szTmp && *szTmp ? szTmp : "/tmp";
 }
 
 }  // namespace
@@ -50,29 +46,15 @@ void silenceStdout() {
 }
 
 const std::string& deviceRoot(bool p_bDeviceTree) {
-    if (!g_strRoot.empty()) return g_strRoot;
-    const char* szTmp = getenv("TMPDIR");
-    std::string strTemplate =
-        std::string(szTmp && *szTmp ? szTmp : "/tmp") + "/luxtune-fuzz-XXXXXX";
-    if (!mkdtemp(&strTemplate[0])) {
-        perror("mkdtemp");
-        abort();
-    }
-    g_strRoot = strTemplate;
-    atexit(removeRoot);
-    if (p_bDeviceTree) {
-        fs::copy(LUXTUNE_DEVICE_TREE, g_strRoot, fs::copy_options::recursive);
-    }
-    for (const char* szDir : {"/tmp", "/mnt/mtd/log", "/mnt/mtd/code/config_file",
-                              "/mnt/mtd/code/factory_setting", "/mnt/mtd/hd1/program/config"}) {
-        fs::create_directories(g_strRoot + szDir);
-    }
-    setenv("LUXTUNE_ROOT", g_strRoot.c_str(), 1);
-    return g_strRoot;
+    // Made at the first call and removed at exit, like the process's other statics.
+    static const zqsim::DeviceRoot s_objRoot(
+        "luxtune-fuzz", p_bDeviceTree ? LUXTUNE_DEVICE_TREE : "", tempFolder());
+    g_pRoot = &s_objRoot;
+    return s_objRoot.path();
 }
 
 std::string hostPath(const std::string& p_strDevicePath) {
-    return g_strRoot + p_strDevicePath;
+    return g_pRoot ? g_pRoot->host(p_strDevicePath) : p_strDevicePath;
 }
 
 void writeFile(const std::string& p_strDevicePath, const std::string& p_strContent) {
@@ -85,23 +67,13 @@ void removeFile(const std::string& p_strDevicePath) {
 }
 
 void useVariant(const char* p_szName) {
-    std::error_code ec;
-    fs::copy_file(hostPath(std::string("/variants/") + p_szName + "/machineinfo.ini"),
-                  hostPath("/mnt/mtd/code/factory_setting/machineinfo.ini"),
-                  fs::copy_options::overwrite_existing, ec);
+    if (g_pRoot) g_pRoot->useVariant(p_szName);
 }
 
 void resetState() {
-    iasim::reset();
-    zqsim::setTimeScale(0);
-    zqsim::setClock(12, 0);
-    zqsim::clearSystemCommands();
-    zqsim::clearFileFaults();
     removeFile("/tmp/Debug.sign");
-    updateDebugLevel();
-    setshowBeawayFalg(true);
-    ISensorController::m_nPassKeycmd.store(-1);
-    ISensorController::m_nChanneldDosomething.store(-1);
+    resetStandIns();
+    zqsim::setClock(12, 0);
 }
 
 void beginInput(bool p_bDeviceTree) {

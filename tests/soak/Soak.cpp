@@ -18,11 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,7 +35,6 @@
 #include "Watchdog.h"
 #include "ZqSim.h"
 
-namespace fs = std::filesystem;
 using soak::Tracked;
 using soak::Watchdog;
 using Clock = std::chrono::steady_clock;
@@ -104,40 +103,6 @@ void silenceLibrary() {
     dup2(nNull, STDOUT_FILENO);
     close(nNull);
 }
-
-// A temporary device root with a copy of the sample tree and the thermal-dual machine. Kept
-// after a failure, for a look at the files.
-class DeviceRoot {
-  public:
-    DeviceRoot() {
-        char szTemplate[] = "/tmp/luxtune-soak-XXXXXX";
-        if (!mkdtemp(szTemplate)) throw std::runtime_error("cannot create the device root");
-        m_strPath = szTemplate;
-        fs::copy(LUXTUNE_DEVICE_TREE, m_strPath, fs::copy_options::recursive);
-        fs::create_directories(host("/mnt/mtd/hd1/program/config"));
-        fs::copy_file(host("/variants/thermal-dual/machineinfo.ini"),
-                      host("/mnt/mtd/code/factory_setting/machineinfo.ini"),
-                      fs::copy_options::overwrite_existing);
-        setenv("LUXTUNE_ROOT", m_strPath.c_str(), 1);
-    }
-    ~DeviceRoot() {
-        unsetenv("LUXTUNE_ROOT");
-        std::error_code ec;
-        if (!m_bKeep) fs::remove_all(m_strPath, ec);
-    }
-    DeviceRoot(const DeviceRoot&) = delete;
-    DeviceRoot& operator=(const DeviceRoot&) = delete;
-
-    const std::string& path() const { return m_strPath; }
-    std::string host(const std::string& p_strDevicePath) const {
-        return m_strPath + p_strDevicePath;
-    }
-    void keep() { m_bKeep = true; }
-
-  private:
-    std::string m_strPath;
-    bool m_bKeep = false;
-};
 
 bool isModeOrWindowKey(u32 p_nKey) {
     return p_nKey >= KEY_SCHEME_MODE && p_nKey <= KEY_SCHEME_END_MIN;
@@ -583,7 +548,7 @@ void runFlipper(Tracked& p_objTracked, std::atomic<bool>& p_bStop,
 
 class Checker {
   public:
-    Checker(Tracked& p_objMain, const DeviceRoot& p_objRoot)
+    Checker(Tracked& p_objMain, const zqsim::DeviceRoot& p_objRoot)
         : m_objMain(p_objMain), m_objRoot(p_objRoot) {}
 
     // The structure of a channel's schemes as it stands.
@@ -711,7 +676,7 @@ class Checker {
     }
 
     Tracked& m_objMain;
-    const DeviceRoot& m_objRoot;
+    const zqsim::DeviceRoot& m_objRoot;
     size_t m_nFailures = 0;
 };
 
@@ -746,7 +711,10 @@ int main(int argc, char** argv) {
                 argv[0]);
         return 2;
     }
-    DeviceRoot objRoot;
+    // Kept after a failure, for a look at the files.
+    zqsim::DeviceRoot objRoot("luxtune-soak", LUXTUNE_DEVICE_TREE);
+    if (!objRoot.useVariant("thermal-dual"))
+        throw std::runtime_error("the device tree has no thermal-dual variant");
     silenceLibrary();
     say("soak: %d s, %d hosts, seed %u, watchdog %d s, root %s\n", o.nSeconds, o.nHosts, o.nSeed,
         o.nWatchdog, objRoot.path().c_str());

@@ -3,16 +3,8 @@
 #include "DeviceTree.h"
 
 #include <cstring>
-#include <filesystem>
-#include <functional>
 
-namespace fs = std::filesystem;
-
-void DeviceFixture::SetUp() {
-    LuxtuneTest::SetUp();
-    fs::copy(LUXTUNE_DEVICE_TREE, root().path(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
+DeviceFixture::DeviceFixture() : LuxtuneTest(LUXTUNE_DEVICE_TREE) {}
 
 void DeviceFixture::TearDown() {
     for (auto& pCtl : m_vecControllers)
@@ -22,8 +14,7 @@ void DeviceFixture::TearDown() {
 }
 
 void DeviceFixture::useVariant(const std::string& p_strName) {
-    root().write("/mnt/mtd/code/factory_setting/machineinfo.ini",
-                 root().read("/variants/" + p_strName + "/machineinfo.ini"));
+    EXPECT_TRUE(root().useVariant(p_strName)) << "the device tree has no variant " << p_strName;
 }
 
 ModuleConfigure DeviceFixture::moduleFor(int p_nChannel) {
@@ -37,7 +28,7 @@ ISensorController& DeviceFixture::start(int p_nChannel, const std::string& p_str
     objCtl.setVideoStreamModule(&m_objVideo);
     ModuleConfigure objModule = moduleFor(p_nChannel);
     if (!p_strDetail.empty()) objModule.setDetail(p_strDetail);
-    quiet([&] { objCtl.init(objModule); });
+    captured([&] { objCtl.init(objModule); });
     return objCtl;
 }
 
@@ -51,10 +42,4 @@ std::vector<KeyVal> DeviceFixture::stored(const std::string& p_strDevicePath) co
     std::vector<KeyVal> vec(strData.size() / sizeof(KeyVal));
     if (!vec.empty()) memcpy(vec.data(), strData.data(), vec.size() * sizeof(KeyVal));
     return vec;
-}
-
-std::string DeviceFixture::quiet(const std::function<void()>& p_fn) {
-    testing::internal::CaptureStdout();
-    p_fn();
-    return testing::internal::GetCapturedStdout();
 }

@@ -2,11 +2,11 @@
 // helpers to start controllers on it.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Captured.h"
 #include "ControllerAccess.h"
 #include "IaSim.h"
 #include "RecordingVideoModule.h"
@@ -14,7 +14,7 @@
 
 class DeviceFixture : public LuxtuneTest {
   protected:
-    void SetUp() override;
+    DeviceFixture();
     void TearDown() override;
 
     // Makes the root's machine information that of variants/<name>.
@@ -26,7 +26,6 @@ class DeviceFixture : public LuxtuneTest {
     ISensorController& start(int p_nChannel = 1, const std::string& p_strDetail = "");
     std::string schemeFile(int p_nCamera, u32 p_nScheme) const;
     std::vector<KeyVal> stored(const std::string& p_strDevicePath) const;
-    std::string quiet(const std::function<void()>& p_fn);
 
     RecordingVideoModule m_objVideo;
     std::vector<std::unique_ptr<ISensorController>> m_vecControllers;

@@ -1,37 +1,13 @@
 #include "TestRoot.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "ISensorController.h"
-#include "IaSim.h"
-#include "SensorFile.h"
+#include "StandIns.h"
 #include "ZqSim.h"
 
 namespace fs = std::filesystem;
-
-TestRoot::TestRoot() {
-    char szTemplate[] = "/tmp/luxtune-test-XXXXXX";
-    const char* szPath = mkdtemp(szTemplate);
-    if (!szPath) throw std::runtime_error("cannot create a test root");
-    m_strPath = szPath;
-    for (const char* szDir :
-         {"/tmp", "/mnt/mtd/log", "/mnt/mtd/code/config_file", "/mnt/mtd/code/factory_setting",
-          "/mnt/mtd/isp", "/mnt/mtd/hd1/program/config", "/hd1/moduleConfig/sensorConfig/style",
-          "/hd1/moduleConfig/sensorConfig/styleDiversity"}) {
-        fs::create_directories(m_strPath + szDir);
-    }
-    setenv("LUXTUNE_ROOT", m_strPath.c_str(), 1);
-}
-
-TestRoot::~TestRoot() {
-    unsetenv("LUXTUNE_ROOT");
-    std::error_code ec;
-    fs::remove_all(m_strPath, ec);
-}
 
 void TestRoot::write(const std::string& p_strDevicePath, const std::string& p_strContent) const {
     fs::create_directories(fs::path(host(p_strDevicePath)).parent_path());
@@ -75,19 +51,11 @@ void TestRoot::writeDebugSwitch(const std::string& p_strContent) const {
 }
 
 void LuxtuneTest::SetUp() {
-    m_pRoot = new TestRoot;
-    iasim::reset();
-    zqsim::setTimeScale(0);
+    m_pRoot = std::make_unique<TestRoot>(m_strTree);
+    resetStandIns();
     zqsim::useRealClock();
-    zqsim::clearSystemCommands();
-    zqsim::clearFileFaults();
-    updateDebugLevel();
-    setshowBeawayFalg(true);
-    ISensorController::m_nPassKeycmd.store(-1);
-    ISensorController::m_nChanneldDosomething.store(-1);
 }
 
 void LuxtuneTest::TearDown() {
-    delete m_pRoot;
-    m_pRoot = nullptr;
+    m_pRoot.reset();
 }

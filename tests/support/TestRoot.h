@@ -4,23 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "ZqTypes.h"
+#include "ZqSim.h"
 
-class TestRoot {
+class TestRoot : public zqsim::DeviceRoot {
   public:
-    TestRoot();
-    ~TestRoot();
-    TestRoot(const TestRoot&) = delete;
-    TestRoot& operator=(const TestRoot&) = delete;
-
-    const std::string& path() const { return m_strPath; }
-    // A device path ("/tmp/Debug.sign") as a path on this machine.
-    std::string host(const std::string& p_strDevicePath) const {
-        return m_strPath + p_strDevicePath;
-    }
+    // An empty root, or one holding a copy of the device tree p_strTree.
+    explicit TestRoot(const std::string& p_strTree = "")
+        : zqsim::DeviceRoot("luxtune-test", p_strTree) {}
 
     void write(const std::string& p_strDevicePath, const std::string& p_strContent) const;
     std::string read(const std::string& p_strDevicePath) const;
@@ -32,17 +27,19 @@ class TestRoot {
     void writeMachineInfo(int p_nDeviceType, const std::string& p_strModel = "NT98530") const;
     // Writes "/tmp/Debug.sign"; an empty text leaves an empty file.
     void writeDebugSwitch(const std::string& p_strContent) const;
-
-  private:
-    std::string m_strPath;
 };
 
 // Base fixture: a fresh root and every simulated component reset.
 class LuxtuneTest : public ::testing::Test {
   protected:
+    // p_strTree: the device tree every test's root starts from ("" for an empty root).
+    explicit LuxtuneTest(std::string p_strTree = "") : m_strTree(std::move(p_strTree)) {}
     void SetUp() override;
     void TearDown() override;
 
-    TestRoot* m_pRoot = nullptr;
     TestRoot& root() const { return *m_pRoot; }
+
+  private:
+    std::string m_strTree;
+    std::unique_ptr<TestRoot> m_pRoot;
 };

@@ -1,11 +1,11 @@
-// The parameter range query and the UI documents.
+// The parameter range query: which commands it answers, the default and permitted values the
+// ISP lists, and a locked lens.
 #include <gtest/gtest.h>
 
-#include "ControllerFixture.h"
-#include "ZqSim.h"
-
 #include <algorithm>
-#include <cstring>
+
+#include "Captured.h"
+#include "ControllerFixture.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ class RangeTest : public ControllerFixture {
         return r;
     }
     bool query(int p_nCmd, int& p_nDefault, std::string& p_strRange) {
-        testing::internal::CaptureStdout();
-        bool bRet = m_objCtl.getSensorParamRange(p_nCmd, p_nDefault, p_strRange);
-        m_strOut = testing::internal::GetCapturedStdout();
+        bool bRet = false;
+        m_strOut =
+            captured([&] { bRet = m_objCtl.getSensorParamRange(p_nCmd, p_nDefault, p_strRange); });
         return bRet;
     }
     std::string m_strOut;
@@ -78,50 +78,6 @@ TEST_F(RangeTest, OverclaimedCountsStayWithinTheRecords) {
     std::string strRange;
     EXPECT_TRUE(query(49, nDefault, strRange));
     EXPECT_EQ(64u, std::count(strRange.begin(), strRange.end(), ' ') + 1u);
-}
-
-using UiFileTest = ControllerFixture;
-
-TEST_F(UiFileTest, StyleIsBuiltOnEachRequestAndFollowsTheWdrFlag) {
-    Access::sysConf(m_objCtl).szUIStyle =
-        strdup("<S><T key=\"t\"><I id=\"2368\" value=\"1\"/><I id=\"10\" value=\"0\"/></T></S>");
-    std::string strFirst = m_objCtl.getUIStyleFile();
-    EXPECT_EQ(strFirst, m_objCtl.getUIStyleFile());
-    EXPECT_NE(std::string::npos, strFirst.find("id=\"2368\""));
-    EXPECT_EQ(std::string::npos, strFirst.find("id=\"10\""));
-    m_objCtl.setShowWDRFalg(false);
-    bool bShown = true;
-    EXPECT_TRUE(m_objCtl.getShowWDRFalg(bShown));
-    EXPECT_FALSE(bShown);
-    EXPECT_EQ(std::string::npos, m_objCtl.getUIStyleFile().find("id=\"2368\""));
-    EXPECT_EQ(3, m_objVideo.busyQueries()) << "an idle module is asked once per request";
-}
-
-TEST_F(UiFileTest, BusyVideoModuleIsWaitedForAtMost30Times) {
-    zqsim::setTimeScale(0.001);
-    m_objVideo.setBusyAnswers(-1);
-    testing::internal::CaptureStdout();
-    m_objCtl.getUIStyleFile();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(30, m_objVideo.busyQueries());
-    m_objVideo.setBusyAnswers(2);
-    testing::internal::CaptureStdout();
-    m_objCtl.getUIStyleFile();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(33, m_objVideo.busyQueries()) << "two busy answers, then idle";
-}
-
-TEST_F(UiFileTest, UiFileNamesComeFromTheListOrAreEmpty) {
-    EXPECT_EQ("", m_objCtl.getUICommonFile(3));
-    EXPECT_EQ("", m_objCtl.getUILanguageFile(3));
-    SysConfig& stConf = Access::sysConf(m_objCtl);
-    stConf.pstUIFiles = static_cast<UIFileInfo*>(calloc(2, sizeof(UIFileInfo)));
-    stConf.nUIFileSum = 2;
-    stConf.pstUIFiles[0] = {1, {}, strdup("en.lang"), strdup("common1.js")};
-    stConf.pstUIFiles[1] = {3, {}, nullptr, strdup("common3.js")};
-    EXPECT_EQ("common3.js", m_objCtl.getUICommonFile(3));
-    EXPECT_EQ("", m_objCtl.getUILanguageFile(3));
-    EXPECT_EQ("en.lang", m_objCtl.getUILanguageFile(9)) << "no match: the first record";
 }
 
 }  // namespace
