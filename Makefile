@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: all deps build run test asan tsan fuzz soak powercut bench cross clean
+.PHONY: all deps build run test asan tsan fuzz soak powercut bench cross lint clean
 
 all: build
 
@@ -53,6 +53,10 @@ bench: deps
 	cmake --workflow --preset bench
 	build-bench/bench/luxtune_bench $(BENCH_ARGS)
 	./bench/sizes.sh build-bench
+
+# Formatting of every source file and the library's clang-tidy checks.
+lint:
+	./scripts/lint.sh
 
 # Cross-build for AArch64 and run the whole suite under qemu-aarch64.
 cross:

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstddef>
 
+#include "BenchSupport.h"
+
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);

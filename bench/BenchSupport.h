@@ -15,6 +15,10 @@ namespace bench {
 
 // Heap allocations made by this process since it started (malloc, calloc, realloc, new).
 long allocations();
+// The memory figures the program prints after the table: heap allocations of the batch and
+// switch paths, and the heap one initialised controller holds.
+void allocationFigures();
+void heapFigure();
 // Calls of the (no-op) ISP control call since the process started.
 long ispCalls();
 

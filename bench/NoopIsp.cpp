@@ -2,6 +2,7 @@
 // is measured is the library's own cost.
 #include <atomic>
 
+#include "BenchSupport.h"
 #include "ia_ioctrl.h"
 
 namespace {

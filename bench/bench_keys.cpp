@@ -252,7 +252,7 @@ void BM_DecodeStrayCloses(benchmark::State& state, bool p_bDigits) {
     for (auto _ : state)
         keyval_str2st(strText, vecOut.data(), &nCount);
     state.counters["groups"] = nCount;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * strText.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(strText.size()));
 }
 BENCHMARK_CAPTURE(BM_DecodeStrayCloses, one_group, false)
     ->Arg(64 << 10)
@@ -309,7 +309,7 @@ void allocationFigures() {
     }
     char szBuf[64];
     snprintf(szBuf, sizeof szBuf, "%.3f",
-             static_cast<double>(allocations() - nBefore) / (kBatches * nCalls));
+             static_cast<double>(allocations() - nBefore) / static_cast<double>(kBatches * nCalls));
     addFigure("heap allocations per applied record (batch path)", szBuf);
     prepareSwitch();
     nBefore = allocations();

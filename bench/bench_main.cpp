@@ -2,11 +2,6 @@
 // and the memory figures.
 #include "BenchSupport.h"
 
-namespace bench {
-void allocationFigures();
-void heapFigure();
-}  // namespace bench
-
 int main(int argc, char** argv) {
     bench::heapFigure();
     bench::allocationFigures();

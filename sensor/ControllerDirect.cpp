@@ -383,8 +383,7 @@ bool ISensorController::shutterUp() {
     std::vector<int> vecList = shutterList();
     int nPos = shutterPosition(vecList);
     if (nPos < 0) return false;
-    size_t nNext =
-        static_cast<size_t>(nPos) + 1 < vecList.size() ? static_cast<size_t>(nPos) + 1 : nPos;
+    size_t nNext = std::min(static_cast<size_t>(nPos) + 1, vecList.size() - 1);
     return setAndKeep(KEY_MAX_SHUTTER, vecList[nNext]);
 }
 

@@ -56,7 +56,7 @@ TEST_F(FrameworkTest, SafePointerReportsEachMisuse) {
     ASSERT_TRUE(pCount);
     std::string strOut = captured([&] {
         EXPECT_EQ(reportText("Construct from NULL original pointer"),
-                  thrownText([] { SafePointer<Probe> sp(nullptr); }));
+                  thrownText([] { SafePointer<Probe> spNull(nullptr); }));
         EXPECT_EQ(reportText("Construct from NULL <T>pointer"), thrownText([] {
                       SafePointer<Probe> empty;
                       SafePointer<Probe> copy(empty);

@@ -126,16 +126,16 @@ TEST_F(HostileEnvTest, PaddedAndLatin1DocumentsAreReadWhole) {
         objCtl.setChannelID(1);
         objCtl.setVideoStreamModule(&m_objVideo);
         ModuleConfigure objModule = moduleFor(1);
-        std::string strStyle;
+        std::string strUiStyle;
         int nValue = 0;
         std::string strOut = captured([&] {
             EXPECT_TRUE(objCtl.init(objModule));
-            strStyle = objCtl.getUIStyleFile();
+            strUiStyle = objCtl.getUIStyleFile();
             EXPECT_TRUE(objCtl.getParameter(KEY_DELAY, nValue));
             objCtl.uinit();
         });
         EXPECT_THAT(strOut, Not(HasSubstr("LoadMem(")));
-        EXPECT_THAT(strStyle, HasSubstr(c.strInStyle));
+        EXPECT_THAT(strUiStyle, HasSubstr(c.strInStyle));
         EXPECT_EQ(c.nDelay, nValue);
         std::vector<KeyVal> vecScheme = stored(schemeFile(1, 0));
         EXPECT_TRUE(std::any_of(vecScheme.begin(), vecScheme.end(), [&](const KeyVal& r) {

@@ -161,8 +161,8 @@ TEST_F(KeyCmdTableTest, MissLeavesTheRecordAndTracesOnlyAboveLevel5) {
 TEST_F(KeyCmdTableTest, CatalogueFollowsTheTableWithFullNames) {
     ASSERT_EQ(165u, getSensorKeyCount());
     EXPECT_EQ(nullptr, getSensorKeyInfo(165));
-    for (u32 i = 0; i < 165; ++i) {
-        const SensorKeyInfo* pInfo = getSensorKeyInfo(i);
+    for (int i = 0; i < 165; ++i) {
+        const SensorKeyInfo* pInfo = getSensorKeyInfo(static_cast<u32>(i));
         EXPECT_EQ(row(i).nKey, pInfo->nKey);
         EXPECT_EQ(row(i).nCmd, pInfo->nCmd);
         EXPECT_EQ(0, strncmp(pInfo->szName, row(i).szKeyName, SNS_KEY_NAME_LEN));

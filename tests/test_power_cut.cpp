@@ -78,7 +78,7 @@ std::string le32(u32 p_nValue) {
 
 // A scheme file a user changed: values in both of its blocks differ from the factory's.
 std::string userScheme(std::string p_strFactory, u32 p_nScheme) {
-    for (size_t nRecord : {6, 69}) {
+    for (size_t nRecord : {size_t{6}, size_t{69}}) {
         u32 nValue = 60 + p_nScheme;
         memcpy(&p_strFactory[nRecord * sizeof(KeyVal) + 4], &nValue, sizeof nValue);
     }

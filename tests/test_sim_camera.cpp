@@ -41,9 +41,8 @@ std::string collapseBlanks(const std::string& p_strLine) {
 // Runs the program with a shell-quoted argument text, and standard input when given; stdout
 // and stderr together. The program makes its own root, so none is passed down.
 SimRun runSim(const std::string& p_strArgs, const std::string* p_pStdin = nullptr) {
-    std::string strCommand =
-        std::string("env -u LUXTUNE_ROOT ") + LUXTUNE_SIM_LAUNCHER + " '" + LUXTUNE_SIM_BINARY + "' " + p_strArgs +
-        " 2>&1";
+    std::string strCommand = std::string("env -u LUXTUNE_ROOT ") + LUXTUNE_SIM_LAUNCHER + " '" +
+                             LUXTUNE_SIM_BINARY + "' " + p_strArgs + " 2>&1";
     std::string strInput;
     if (p_pStdin) {
         char szInput[] = "/tmp/luxtune-sim-input-XXXXXX";
@@ -108,7 +107,7 @@ void expectLinesInOrder(const SimRun& p_stRun, const std::vector<std::string>& p
 size_t countLinesStartingWith(const SimRun& p_stRun, const std::string& p_strStart) {
     size_t nCount = 0;
     for (const std::string& strLine : p_stRun.vecLines)
-        nCount += strLine.rfind(p_strStart, 0) == 0 ? 1 : 0;
+        nCount += strLine.rfind(p_strStart, 0) == 0 ? 1u : 0u;
     return nCount;
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 // The host's video pipeline, reduced to accepting what the controller tells it.
 class ExampleVideo : public VideoStreamModule {
-public:
+  public:
     int getStreamParams(std::vector<AVStreamParam>& p_vecStreams) const override {
         p_vecStreams.clear();
         return 0;
@@ -42,7 +42,9 @@ int main() {
     bool bRead = objController.getParameter(KEY_BRIGHTNESS, nValue);
     std::string strStyle = objController.getUIStyleFile();
     objController.uinit();
-    fprintf(stderr, "example host: sensor type %u, brightness set (status %d) and read back as %d, UI style %zu bytes\n",
+    fprintf(stderr,
+            "example host: sensor type %u, brightness set (status %d) and read back as %d, UI "
+            "style %zu bytes\n",
             objController.getSensorType(), nStatus, nValue, strStyle.size());
     return nStatus == 0 && bRead && nValue == 64 && !strStyle.empty() ? 0 : 1;
 }

@@ -14,6 +14,9 @@
 #define FUZZ_CHECK(p_cond) \
     ((p_cond) ? static_cast<void>(0) : ::fuzz::checkFailed(#p_cond, __FILE__, __LINE__))
 
+// The entry point every fuzz target defines, called by libFuzzer or by the replay driver.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize);
+
 namespace fuzz {
 
 [[noreturn]] void checkFailed(const char* p_szExpr, const char* p_szFile, int p_nLine);

@@ -1,0 +1,22 @@
+#!/bin/sh
+# The checks that keep the code as it is: every C and C++ file formatted by .clang-format, and
+# the library (sensor/) clean under .clang-tidy's checks. Installs clang-format and clang-tidy
+# when missing; uses (and configures) the default build folder for the compile commands.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh clang-format clang-tidy
+
+files=$(find sensor platform sim plugins tools tests bench examples \
+    \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -type f | sort)
+echo "== format: $(echo "$files" | wc -l) files"
+# shellcheck disable=SC2086
+clang-format --dry-run --Werror $files
+
+cmake --preset default >/dev/null
+echo "== clang-tidy: sensor/"
+status=0
+for f in sensor/*.cpp; do
+    clang-tidy --quiet -p build "$f" 2>/dev/null || status=1
+done
+[ "$status" -eq 0 ] || { echo "clang-tidy found problems (above)" >&2; exit 1; }
+echo "lint: clean"
