@@ -42,50 +42,48 @@ std::string nextLine(const std::string& p_strText, size_t& p_nPos) {
     return strLine;
 }
 
-bool isAcceptedDeviceType(s32 p_nType) {
-    static const s32 kAccepted[] = {DeviceType::IPCAMERA,
-                                    DeviceType::IPDOME,
-                                    DeviceType::LPR,
-                                    DeviceType::IPP,
-                                    DeviceType::HUMAN_TEMPERATURE,
-                                    DeviceType::THERMAL_DEVICE,
-                                    DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE,
-                                    DeviceType::FISHEYE,
-                                    DeviceType::FACE_DETECT,
-                                    DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE,
-                                    DeviceType::BINOCULAR_DEVICE,
-                                    DeviceType::THERMAL_IPDOME,
-                                    DeviceType::DOMECORE,
-                                    DeviceType::VEHICLE_DETECT,
-                                    DeviceType::DOMECORE_THERMAL_DEVICE,
-                                    DeviceType::AIMULTI_OBJECT_DETECT};
-    for (s32 nType : kAccepted) {
-        if (nType == p_nType) return true;
+// The device types the configuration accepts, and which of them take Style.xml (every other
+// type takes the dome documents, an unaccepted one included).
+struct DeviceStyle {
+    int nType;
+    bool bStyleXml;
+};
+constexpr DeviceStyle kDeviceStyles[] = {
+    {DeviceType::IPCAMERA, true},
+    {DeviceType::IPDOME, false},
+    {DeviceType::LPR, true},
+    {DeviceType::IPP, true},
+    {DeviceType::HUMAN_TEMPERATURE, true},
+    {DeviceType::THERMAL_DEVICE, true},
+    {DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE, true},
+    {DeviceType::FISHEYE, true},
+    {DeviceType::FACE_DETECT, true},
+    {DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE, true},
+    {DeviceType::BINOCULAR_DEVICE, true},
+    {DeviceType::THERMAL_IPDOME, false},
+    {DeviceType::DOMECORE, false},
+    {DeviceType::VEHICLE_DETECT, true},
+    {DeviceType::DOMECORE_THERMAL_DEVICE, false},
+    {DeviceType::AIMULTI_OBJECT_DETECT, false},
+};
+
+const DeviceStyle* deviceStyleOf(s32 p_nType) {
+    for (const DeviceStyle& style : kDeviceStyles) {
+        if (style.nType == p_nType) return &style;
     }
-    return false;
+    return nullptr;
+}
+
+bool isAcceptedDeviceType(s32 p_nType) {
+    return deviceStyleOf(p_nType) != nullptr;
 }
 
 // The suffix of the style documents for a device type and channel: "" (Style.xml),
 // "_dome" or "_Thermal".
 const char* styleSuffix(int p_nChannelID, s32 p_nDeviceType) {
-    u32 nType = static_cast<u32>(p_nDeviceType);
     if (p_nChannelID == 2 && luxtune::isThermalPairDevice(p_nDeviceType)) return "_Thermal";
-    // The devices of Style.xml; every other type takes the dome documents.
-    static const int kStyleTypes[] = {DeviceType::IPCAMERA,
-                                      DeviceType::LPR,
-                                      DeviceType::IPP,
-                                      DeviceType::HUMAN_TEMPERATURE,
-                                      DeviceType::THERMAL_DEVICE,
-                                      DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE,
-                                      DeviceType::FISHEYE,
-                                      DeviceType::FACE_DETECT,
-                                      DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE,
-                                      DeviceType::BINOCULAR_DEVICE,
-                                      DeviceType::VEHICLE_DETECT};
-    for (int n : kStyleTypes) {
-        if (static_cast<u32>(n) == nType) return "";
-    }
-    return "_dome";
+    const DeviceStyle* pStyle = deviceStyleOf(p_nDeviceType);
+    return pStyle && pStyle->bStyleXml ? "" : "_dome";
 }
 
 // Reads a whole document into a zeroed buffer of its length + 1; the document is the text up to

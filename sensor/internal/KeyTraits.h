@@ -17,61 +17,43 @@ enum KeyTrait : u32 {
     kIrUnsetReadsMinusOne = LUXTUNE_KT_IrUnsetReadsMinusOne,
 };
 
-// The ISP command a key is sent with (0 for keys without handler and for unknown keys).
-constexpr u32 commandOf(u32 p_nKey) {
+// What the list says of one key.
+struct KeyFacts {
+    bool bKnown;   // a row of the table, or a light partner without one
+    u32 nCmd;      // the ISP command it is sent with (0 without handler)
+    u32 nTraits;   // KeyTrait bits
+    u32 nPartner;  // the other key of a light-type pair, or 0
+};
+
+constexpr KeyFacts factsOf(u32 p_nKey) {
     switch (p_nKey) {
-#define LUXTUNE_KEY_CMD(name, id, cmd, handler, traits, partner) \
-    case id:                                                     \
-        return cmd;
-        LUXTUNE_SENSOR_KEYS(LUXTUNE_KEY_CMD)
-#undef LUXTUNE_KEY_CMD
+#define LUXTUNE_KEY_FACTS(name, id, cmd, handler, traits, partner) \
+    case id:                                                       \
+        return KeyFacts{true, cmd, traits, partner};
+        LUXTUNE_SENSOR_KEYS(LUXTUNE_KEY_FACTS)
+        LUXTUNE_SENSOR_PARTNER_KEYS(LUXTUNE_KEY_FACTS)
+#undef LUXTUNE_KEY_FACTS
         default:
-            return 0;
+            return KeyFacts{false, 0, 0, 0};
     }
 }
 
-constexpr u32 traitsOf(u32 p_nKey) {
-    switch (p_nKey) {
-#define LUXTUNE_KEY_TRAITS(name, id, cmd, handler, traits, partner) \
-    case id:                                                        \
-        return traits;
-        LUXTUNE_SENSOR_KEYS(LUXTUNE_KEY_TRAITS)
-        LUXTUNE_SENSOR_PARTNER_KEYS(LUXTUNE_KEY_TRAITS)
-#undef LUXTUNE_KEY_TRAITS
-        default:
-            return 0;
-    }
+// The ISP command a key is sent with (0 for keys without handler and for unknown keys).
+constexpr u32 commandOf(u32 p_nKey) {
+    return factsOf(p_nKey).nCmd;
 }
 
 constexpr bool hasTrait(u32 p_nKey, KeyTrait p_eTrait) {
-    return (traitsOf(p_nKey) & p_eTrait) != 0;
+    return (factsOf(p_nKey).nTraits & p_eTrait) != 0;
 }
 
 // The other key of a light-type pair; 0 for every other key.
 constexpr u32 lightPartnerOf(u32 p_nKey) {
-    switch (p_nKey) {
-#define LUXTUNE_KEY_PARTNER(name, id, cmd, handler, traits, partner) \
-    case id:                                                         \
-        return partner;
-        LUXTUNE_SENSOR_KEYS(LUXTUNE_KEY_PARTNER)
-        LUXTUNE_SENSOR_PARTNER_KEYS(LUXTUNE_KEY_PARTNER)
-#undef LUXTUNE_KEY_PARTNER
-        default:
-            return 0;
-    }
+    return factsOf(p_nKey).nPartner;
 }
 
-// Whether the library knows the key: a row of the table or a light partner without one.
 constexpr bool isKnownKey(u32 p_nKey) {
-    switch (p_nKey) {
-#define LUXTUNE_KEY_KNOWN(name, id, cmd, handler, traits, partner) case id:
-        LUXTUNE_SENSOR_KEYS(LUXTUNE_KEY_KNOWN)
-        LUXTUNE_SENSOR_PARTNER_KEYS(LUXTUNE_KEY_KNOWN)
-#undef LUXTUNE_KEY_KNOWN
-        return true;
-        default:
-            return false;
-    }
+    return factsOf(p_nKey).bKnown;
 }
 
 // The style's value of a StyleValue key: 100 keeps the ISP's default; for KEY_MAX_SHUTTER a value
