@@ -10,46 +10,46 @@
 
 namespace {
 
+// The table's handlers, each named once.
+#define LUXTUNE_HANDLERS(X) \
+    X(doIaCmd)              \
+    X(doIaCmd_User)         \
+    X(doIaCmdShutter)       \
+    X(doIoCrtl)             \
+    X(test_debugParam)      \
+    X(doIaCmd_PanoTuning)   \
+    X(doHwdr)               \
+    X(doDIS)                \
+    X(doImageAdjust)        \
+    X(doDNThr)              \
+    X(doDNTime)             \
+    X(doMirror)             \
+    X(doBeaway)
+
+// clang-format off
 enum HandlerId {
     H_NULL,
-    H_doIaCmd,
-    H_doIaCmd_User,
-    H_doIaCmdShutter,
-    H_doIoCrtl,
-    H_test_debugParam,
-    H_doIaCmd_PanoTuning,
-    H_doHwdr,
-    H_doDIS,
-    H_doImageAdjust,
-    H_doDNThr,
-    H_doDNTime,
-    H_doMirror,
-    H_doBeaway,
+#define LUXTUNE_HANDLER_ID(name) H_##name,
+    LUXTUNE_HANDLERS(LUXTUNE_HANDLER_ID)
+#undef LUXTUNE_HANDLER_ID
     H_count
 };
+// clang-format on
 
 struct HandlerEntry {
     KeyCmdHandler pfn;
     const char* szName;
 };
 
+// clang-format off
 // Indexed by HandlerId.
 constexpr HandlerEntry kHandlers[H_count] = {
     {nullptr, "NULL"},
-    {&ISensorController::doIaCmd, "doIaCmd"},
-    {&ISensorController::doIaCmd_User, "doIaCmd_User"},
-    {&ISensorController::doIaCmdShutter, "doIaCmdShutter"},
-    {&ISensorController::doIoCrtl, "doIoCrtl"},
-    {&ISensorController::test_debugParam, "test_debugParam"},
-    {&ISensorController::doIaCmd_PanoTuning, "doIaCmd_PanoTuning"},
-    {&ISensorController::doHwdr, "doHwdr"},
-    {&ISensorController::doDIS, "doDIS"},
-    {&ISensorController::doImageAdjust, "doImageAdjust"},
-    {&ISensorController::doDNThr, "doDNThr"},
-    {&ISensorController::doDNTime, "doDNTime"},
-    {&ISensorController::doMirror, "doMirror"},
-    {&ISensorController::doBeaway, "doBeaway"},
+#define LUXTUNE_HANDLER_ENTRY(name) {&ISensorController::name, #name},
+    LUXTUNE_HANDLERS(LUXTUNE_HANDLER_ENTRY)
+#undef LUXTUNE_HANDLER_ENTRY
 };
+// clang-format on
 
 struct Row {
     u32 nKey;
