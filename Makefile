@@ -1,26 +1,26 @@
-# Short names for the build configurations of CMakePresets.json: `make run` builds and runs the
-# simulated camera, `make test` builds and runs the test suite, `make asan` and `make tsan` run it
-# under the sanitizers. Each target installs what is missing first.
+# Short names for the build configurations of CMakePresets.json and the scripts: `make run` and
+# `make test` are the README's two commands (scripts/run.sh, scripts/test.sh), `make asan` and
+# `make tsan` run the suite under the sanitizers. Each target installs what is missing first.
 JOBS ?= $(shell nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: all deps build run test asan tsan fuzz soak powercut bench cross lint clean
+.PHONY: all deps build run test asan tsan fuzz soak powercut bench cross lint docs clean
 
 all: build
 
 deps:
-	@./scripts/install-deps.sh
+	@sh scripts/install-deps.sh
 
 build: deps
 	cmake --preset default
 	cmake --build --preset default
 
-run: build
-	build/tools/luxtune-sim
+run:
+	sh scripts/run.sh
 
-test: deps
-	cmake --workflow --preset default
+test:
+	sh scripts/test.sh
 
 asan: deps
 	cmake --workflow --preset asan
@@ -57,6 +57,10 @@ bench: deps
 # Formatting of every source file and the library's clang-tidy checks.
 lint:
 	./scripts/lint.sh
+
+# The API reference (Doxygen HTML in build/docs/html); fails on any warning.
+docs:
+	sh scripts/docs.sh
 
 # Cross-build for AArch64 and run the whole suite under qemu-aarch64.
 cross:

@@ -1,7 +1,10 @@
-// ISP control library: the one call through which the image signal processor is reached.
-//
-// Every record here is shared with the ISP library byte for byte; the layouts are checked at
-// compile time below.
+/// @file
+/// @brief ISP control library: the one call through which the image signal processor is reached.
+///
+/// Every record here is shared with the ISP library byte for byte; the layouts are checked at
+/// compile time below. The library is outside libluxtune (a stand-in under sim/isp on a
+/// development machine); libluxtune calls it from host threads and from each controller's
+/// scheduler thread, with no lock of its own around the call.
 #pragma once
 
 #include <stddef.h>
@@ -12,95 +15,106 @@
 extern "C" {
 #endif
 
-// Command ids. Most ISP commands carry the number of the key they apply (see the key-command
-// table of libluxtune); the enumeration names only those the library sends by name. Any 32-bit
-// command id may be passed.
+/// @brief Command ids.
+///
+/// Most ISP commands carry the number of the key they apply (see the key-command table of
+/// libluxtune, SensorKeyList.h); the enumeration names only those the library sends by name. Any
+/// 32-bit command id may be passed.
 typedef enum ia_cmd_e
 #ifdef __cplusplus
     : int  // every 32-bit command id is a valid value
 #endif
-{ IA_CMD_DN_D2N_THR = 145,  // day/night thresholds (dn_thr_st): 145, 146 and 154
-  IA_CMD_DN_N2D_THR = 146,
-  IA_CMD_DN_D2N_HOUR = 149,  // day/night change times (dn_time_st): 149 to 152
-  IA_CMD_DN_D2N_MIN = 150,
-  IA_CMD_DN_N2D_HOUR = 151,
-  IA_CMD_DN_N2D_MIN = 152,
-  IA_CMD_DN_STATE = 153,  // day/night state: 0 day, anything else night
-  IA_CMD_DN_SENSITIVITY = 154,
-  IA_CMD_EXPOSURE_STRATEGY = 225,
-  IA_CMD_IR_LED_INFO = 178,
-  IA_CMD_HEAT_STATUS = 1606,
-  IA_CMD_TEMP_VALUE = 1607,
-  IA_CMD_PTZ_RUN_STATE = 1632,
-  IA_CMD_AF_STATISTIC = 1648,
-  IA_CMD_UI_WDR_SWITCH_STATE = 2370,  // video notification around a WDR mode change
-  IA_CMD_UI_MIRROR = 2384,            // video notification of the (swapped) mirror value
-  IA_CMD_CAMERA_VERSION = 2496,
-  IA_CMD_SENSOR_CHECK = 2816,             // 0xB00
-  IA_CMD_DYNAMIC_PARAMS_CMDS_GET = 4112,  // 0x1010
-  IA_CMD_MAX = 0x7FFFFFFF } ia_cmd_e;
+{ IA_CMD_DN_D2N_THR = 145,                ///< day-to-night threshold; 145, 146, 154: dn_thr_st
+  IA_CMD_DN_N2D_THR = 146,                ///< night-to-day threshold (dn_thr_st)
+  IA_CMD_DN_D2N_HOUR = 149,               ///< day-to-night hour; 149 to 152: dn_time_st
+  IA_CMD_DN_D2N_MIN = 150,                ///< day-to-night minute (dn_time_st)
+  IA_CMD_DN_N2D_HOUR = 151,               ///< night-to-day hour (dn_time_st)
+  IA_CMD_DN_N2D_MIN = 152,                ///< night-to-day minute (dn_time_st)
+  IA_CMD_DN_STATE = 153,                  ///< day/night state: 0 day, anything else night
+  IA_CMD_DN_SENSITIVITY = 154,            ///< day/night sensitivity (dn_thr_st)
+  IA_CMD_EXPOSURE_STRATEGY = 225,         ///< exposure strategy, one value word
+  IA_CMD_IR_LED_INFO = 178,               ///< the host's IR LED record, passed through
+  IA_CMD_HEAT_STATUS = 1606,              ///< heater on or off (one byte)
+  IA_CMD_TEMP_VALUE = 1607,               ///< temperature value
+  IA_CMD_PTZ_RUN_STATE = 1632,            ///< PTZ run state
+  IA_CMD_AF_STATISTIC = 1648,             ///< auto-focus statistic
+  IA_CMD_UI_WDR_SWITCH_STATE = 2370,      ///< video notification around a WDR mode change
+  IA_CMD_UI_MIRROR = 2384,                ///< video notification of the (swapped) mirror value
+  IA_CMD_CAMERA_VERSION = 2496,           ///< version text (IA_CAMERA_VERSION_LEN bytes)
+  IA_CMD_SENSOR_CHECK = 2816,             ///< 0xB00: sensor check (ia_sensor_check_st)
+  IA_CMD_DYNAMIC_PARAMS_CMDS_GET = 4112,  ///< 0x1010: the dynamic commands (dnaCmdList)
+  IA_CMD_MAX = 0x7FFFFFFF                 ///< the largest command id
+} ia_cmd_e;
 
-// The option argument.
+/// The option argument.
 enum {
-    IA_CMD_OPT_SET = 0,
-    IA_CMD_OPT_GET = 1,
-    IA_CMD_OPT_GET_PARAM_RNAGE = 2,
-    IA_CMD_OPT_CORRECT_PARAM = 3,
-    IA_CMD_OPT_GET_EXEC_STATUS = 4,
+    IA_CMD_OPT_SET = 0,              ///< write the value (applying a key)
+    IA_CMD_OPT_GET = 1,              ///< read the current value into the data
+    IA_CMD_OPT_GET_PARAM_RNAGE = 2,  ///< read the range into an ia_dynamic_params_attr_st
+    IA_CMD_OPT_CORRECT_PARAM = 3,    ///< let the ISP correct the value word in place
+    IA_CMD_OPT_GET_EXEC_STATUS = 4,  ///< read the command's execution status into one word
 };
 
+/// Room for command ids in a dnaCmdList.
 #define IA_DNA_CMD_MAX 16
+/// Room for permitted values in an ia_dynamic_params_attr_st.
 #define IA_DNA_ITEM_MAX 64
 
-// Answer of IA_CMD_DYNAMIC_PARAMS_CMDS_GET: the ISP's dynamic commands.
+/// Answer of IA_CMD_DYNAMIC_PARAMS_CMDS_GET: the ISP's dynamic commands.
 typedef struct dnaCmdList {
-    s32 cmd_cnt;
-    s32 cmd_list[IA_DNA_CMD_MAX];
+    s32 cmd_cnt;                   ///< the number of ids (libluxtune reads at most 16)
+    s32 cmd_list[IA_DNA_CMD_MAX];  ///< the command ids
 } dnaCmdList;
 
-// Answer of IA_CMD_OPT_GET_PARAM_RNAGE: a command's default and permitted values.
+/// Answer of IA_CMD_OPT_GET_PARAM_RNAGE: a command's default and permitted values.
 typedef struct ia_dynamic_params_attr_st {
-    s32 param_type;  // 0: a list of permitted items
-    s32 default_val;
-    s32 min_val;
-    s32 max_val;
-    s32 items_cnt;
-    s32 item[IA_DNA_ITEM_MAX];
+    s32 param_type;             ///< 0: a list of permitted items
+    s32 default_val;            ///< the default value
+    s32 min_val;                ///< the smallest value
+    s32 max_val;                ///< the largest value
+    s32 items_cnt;              ///< the number of items (libluxtune reads at most 64)
+    s32 item[IA_DNA_ITEM_MAX];  ///< the permitted values, in the ISP's order
 } ia_dynamic_params_attr_st;
 
-// Day/night thresholds, commands 145, 146 and 154.
+/// Day/night thresholds, commands 145, 146 and 154.
 typedef struct dn_thr_st {
-    u32 d2n_thr;
-    u32 n2d_thr;
-    u32 dn_sensitivity;
+    u32 d2n_thr;         ///< day-to-night threshold
+    u32 n2d_thr;         ///< night-to-day threshold
+    u32 dn_sensitivity;  ///< sensitivity
 } dn_thr_st;
 
-// Day/night change times, commands 149 to 152.
+/// Day/night change times, commands 149 to 152.
 typedef struct dn_time_st {
-    u32 d2n_hour;
-    u32 d2n_min;
-    u32 n2d_hour;
-    u32 n2d_min;
+    u32 d2n_hour;  ///< hour of the day-to-night change
+    u32 d2n_min;   ///< minute of the day-to-night change
+    u32 n2d_hour;  ///< hour of the night-to-day change
+    u32 n2d_min;   ///< minute of the night-to-day change
 } dn_time_st;
 
-// Sensor check record, command IA_CMD_SENSOR_CHECK.
+/// Sensor check record, command IA_CMD_SENSOR_CHECK.
 typedef struct ia_sensor_check_st {
-    s32 arg0;
-    s32 arg1;  // 2 reads the result, anything else writes
-    s32 arg2;
-    s32 result;
+    s32 arg0;    ///< first number of the host's list text
+    s32 arg1;    ///< 2 reads the result, anything else writes
+    s32 arg2;    ///< third number of the host's list text
+    s32 result;  ///< filled by the ISP on a read
 } ia_sensor_check_st;
 
-// Returns 0 on success; any other value is a failure passed through to the caller.
+/// @brief The one call of the ISP control library.
+/// @param channel the ISP channel index (a controller's camera minus 1)
+/// @param cmd the command id
+/// @param option one of the IA_CMD_OPT_ values
+/// @param data the command's data: at least ia_cmd_data_size(cmd, option) bytes
+/// @return 0 on success; any other value is a failure passed through to the caller.
 int ia_ioctrl_v2(int channel, ia_cmd_e cmd, int option, void* data);
 
-#define IA_CAMERA_VERSION_LEN 50  // the version text's buffer, terminator included
+#define IA_CAMERA_VERSION_LEN 50  ///< the version text's buffer, terminator included
 
-// How many bytes a call reads or writes through its data pointer: a range query always carries
-// an ia_dynamic_params_attr_st and an execution-status read one word; otherwise the command
-// decides. 0 for the host's own record (IR LED info), which only the host and the ISP know.
-// Every other command carries one 32-bit value word. A caller must hand a buffer of at least
-// this size.
+/// @brief How many bytes a call reads or writes through its data pointer.
+///
+/// A range query always carries an ia_dynamic_params_attr_st and an execution-status read one
+/// word; otherwise the command decides. 0 for the host's own record (IR LED info), which only the
+/// host and the ISP know. Every other command carries one 32-bit value word. A caller must hand a
+/// buffer of at least this size.
 static inline unsigned ia_cmd_data_size(int cmd, int option) {
     if (option == IA_CMD_OPT_GET_PARAM_RNAGE) return sizeof(ia_dynamic_params_attr_st);
     if (option == IA_CMD_OPT_GET_EXEC_STATUS) return sizeof(u32);

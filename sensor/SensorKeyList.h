@@ -1,25 +1,48 @@
-// The key-command table as one list: every key of the library declared once, with the ISP
-// command that carries it, the member that applies it, and the rules that single it out. The
-// public key enumeration, the table's rows and names, the key catalogue and every key-specific
-// rule of the library are generated from it.
-//
-//   X(name, key id, ISP command id (0 without handler), handler (NULL without), traits, partner)
-//
-// The partner is the other key of a light-type pair (0 for other keys). Rows are in table order,
-// grouped by feature; lookups are by key id.
+/// @file
+/// @brief The key-command table as one list: every key of the library declared once, with the
+/// ISP command that carries it, the member that applies it, and the rules that single it out.
+///
+/// The public key enumeration (SensorKey), the table's rows and names, the key catalogue
+/// (getSensorKeyInfo) and every key-specific rule of the library are generated from it. Each row
+/// has the form
+///
+///     X(name, key id, ISP command id (0 without handler), handler (NULL without), traits, partner)
+///
+/// The partner is the other key of a light-type pair (0 for other keys). Rows are in table order,
+/// grouped by feature; lookups are by key id. A host may expand the lists with a macro of its own
+/// (see #LUXTUNE_SENSOR_KEYS).
 #pragma once
 
-// Traits: what makes a key special to the batch application, the cache and the style.
-#define LUXTUNE_KT_CacheOnly 0x001u             // never dispatched: the cache step only
-#define LUXTUNE_KT_DayNightShared 0x002u        // owned by scheme 0 while schemes follow day/night
-#define LUXTUNE_KT_RangeQuery 0x004u            // its permitted values can be asked for
-#define LUXTUNE_KT_StyleValue 0x008u            // the style's value wins over the ISP's default
-#define LUXTUNE_KT_LightPrimary 0x010u          // live unless the light type is intelligent
-#define LUXTUNE_KT_LightIntelligent 0x020u      // live when the light type is intelligent
-#define LUXTUNE_KT_IrLimit 0x040u               // under the limited infrared supply
-#define LUXTUNE_KT_IrUnsetReadsMinusOne 0x080u  // read as -1 when the scheme lacks it
+/// @name Key traits
+/// What makes a key special to the batch application, the cache and the style (the fifth item of
+/// a row; several are or-ed together).
+/// @{
+#define LUXTUNE_KT_CacheOnly 0x001u             ///< never dispatched: the cache step only
+#define LUXTUNE_KT_DayNightShared 0x002u        ///< owned by scheme 0 when schemes follow day/night
+#define LUXTUNE_KT_RangeQuery 0x004u            ///< its permitted values can be asked for
+#define LUXTUNE_KT_StyleValue 0x008u            ///< the style's value wins over the ISP's default
+#define LUXTUNE_KT_LightPrimary 0x010u          ///< live unless the light type is intelligent
+#define LUXTUNE_KT_LightIntelligent 0x020u      ///< live when the light type is intelligent
+#define LUXTUNE_KT_IrLimit 0x040u               ///< under the limited infrared supply
+#define LUXTUNE_KT_IrUnsetReadsMinusOne 0x080u  ///< read as -1 when the scheme lacks it
+/// @}
 
 // clang-format off
+/// @brief The 165 rows of the key-command table, in table order.
+///
+/// Expands X(name, id, cmd, handler, traits, partner) once per row: the key's enumerator name,
+/// its key id, the ISP command id it is sent with (0 for the twelve keys without handler), the
+/// ISensorController member that applies it (NULL for none), its traits (LUXTUNE_KT_ bits) and,
+/// for a light-type pair, the other key of the pair (0 otherwise). The command differs from the
+/// key id for KEY_IRIS_SIZE, KEY_IRIS_UP, KEY_IRIS_DOWN, the five white-light keys 170 to 174 and
+/// KEY_SENSOR_FPS. A host can build tables of its own from it, for example:
+/// @code
+/// #define HOST_KEY_NAME(name, id, cmd, handler, traits, partner) {id, #name},
+/// static const struct { u32 nKey; const char* szName; } kNames[] = {
+///     LUXTUNE_SENSOR_KEYS(HOST_KEY_NAME)};
+/// #undef HOST_KEY_NAME
+/// @endcode
+/// @see SensorKey (the enumeration made from it), getSensorKeyInfo (the catalogue).
 #define LUXTUNE_SENSOR_KEYS(X) \
     X(KEY__DDE_MANUAL_STRG, 8240, 8240, doIaCmd, 0, 0) \
     X(KEY_BRIGHTNESS, 34, 34, doIaCmd, 0, 0) \
@@ -187,8 +210,11 @@
     X(KEY_WB_RG, 772, 772, doIaCmd, 0, 0) \
     X(KEY_WB_BG, 773, 773, doIaCmd, 0, 0)
 
-// Intelligent-light partners with no row of their own: the batch applies them through their
-// primary key's row.
+/// @brief Intelligent-light partners with no row of their own, in the row form of
+/// #LUXTUNE_SENSOR_KEYS.
+///
+/// The batch applies them through their primary key's row; they are constants of SensorKeys.h,
+/// not enumerators, and the key catalogue does not list them.
 #define LUXTUNE_SENSOR_PARTNER_KEYS(X) \
     X(KEY_IR_MANUAL_STRG_MEDIUM_INTELL, 201, 0, NULL, LUXTUNE_KT_LightIntelligent, KEY_IR_MANUAL_STRG_MEDIUM) \
     X(KEY_IR_MANUAL_STRG_FAR_INTELL, 202, 0, NULL, LUXTUNE_KT_LightIntelligent, KEY_IR_MANUAL_STRG_FAR) \

@@ -53,7 +53,7 @@ IspAnswers readAnswers(fuzz::ByteReader& p_objIn) {
     IspAnswers st;
     st.nListStatus = status(p_objIn.byte());
     st.nClaimedCmds = p_objIn.int32();
-    size_t nCmds = p_objIn.byte() % (IA_DNA_CMD_MAX + 1);
+    size_t nCmds = static_cast<size_t>(p_objIn.byte()) % (IA_DNA_CMD_MAX + 1);
     for (size_t i = 0; i < nCmds; ++i) {
         RangeAnswer r;
         r.nCmd = p_objIn.int32();
@@ -62,7 +62,7 @@ IspAnswers readAnswers(fuzz::ByteReader& p_objIn) {
         r.nMax = p_objIn.int32();
         r.nClaimedItems = p_objIn.int32();
         r.nStatus = status(p_objIn.byte());
-        size_t nItems = p_objIn.byte() % (IA_DNA_ITEM_MAX + 1);
+        size_t nItems = static_cast<size_t>(p_objIn.byte()) % (IA_DNA_ITEM_MAX + 1);
         for (size_t k = 0; k < nItems; ++k)
             r.vecItems.push_back(p_objIn.int32());
         st.vecRanges.push_back(r);

@@ -46,7 +46,8 @@ void checkShdrWrite() {
     const vendorsim::Call& call = vecCalls.back();
     if (call.op != vendorsim::Op::SetIq || call.item != IQT_ITEM_SHDR_PARAM || call.bytes.empty())
         return;
-    unsigned nStrength = call.bytes[24] | call.bytes[25] << 8;
+    unsigned nStrength =
+        static_cast<unsigned>(call.bytes[24]) | static_cast<unsigned>(call.bytes[25]) << 8;
     FUZZ_CHECK(nStrength >= 100 && nStrength <= 1000);
 }
 

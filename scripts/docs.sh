@@ -1,0 +1,25 @@
+#!/bin/sh
+# Builds the API reference: Doxygen HTML of the installed headers, in build/docs/html (open
+# build/docs/html/index.html). Installs doxygen when missing and configures the default preset.
+# Exits non-zero on any warning, an undocumented public declaration included.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh doxygen
+
+cmake --preset default >/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+cmake --build --preset default --target docs >"$log" 2>&1 || status=$?
+cat "$log"
+# Without Doxygen there is no docs target, and make may then find nothing to do.
+if [ "$status" -ne 0 ] || [ ! -f build/docs/html/index.html ]; then
+    echo "docs: the reference did not build (above)" >&2
+    exit 1
+fi
+# Doxygen fails on its own warnings; anything else that warns fails the reference as well.
+if grep -qi 'warning' "$log"; then
+    echo "docs: warnings (above)" >&2
+    exit 1
+fi
+echo "docs: build/docs/html/index.html"
