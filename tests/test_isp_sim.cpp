@@ -67,4 +67,109 @@ TEST_F(IspSimTest, InjectedStatusesApplyByCommandAndOption) {
     EXPECT_EQ(3u, nValue);
 }
 
+// A set through the ISP: its status, and what a read answers afterwards.
+struct SetOutcome {
+    int nStatus;
+    u32 nRead;
+    bool operator==(const SetOutcome& p_other) const {
+        return nStatus == p_other.nStatus && nRead == p_other.nRead;
+    }
+};
+
+SetOutcome setAndRead(int p_nCmd, u32 p_nValue) {
+    u32 nValue = p_nValue;
+    int nStatus = ia_ioctrl_v2(0, static_cast<ia_cmd_e>(p_nCmd), IA_CMD_OPT_SET, &nValue);
+    u32 nRead = 0;
+    ia_ioctrl_v2(0, static_cast<ia_cmd_e>(p_nCmd), IA_CMD_OPT_GET, &nRead);
+    return {nStatus, nRead};
+}
+
+TEST_F(IspSimTest, ProfileEnforcesRangesAndItemsAsItsLinesChoose) {
+    const std::string strCommands =
+        "dynamic 34 default=50 type=1 min=0 max=100\n"
+        "dynamic 2368 default=0 items=0,1,2\n"
+        "dynamic 49 default=25 items=25,50 enforce=accept\n";
+    const struct {
+        const char* szEnforce;
+        int nCmd;
+        u32 nValue;
+        SetOutcome stExpected;
+    } cases[] = {
+        {"", 34, 130, {0, 130}},  // no enforce line: anything is kept
+        {"enforce refuse -4\n", 34, 100, {0, 100}},
+        {"enforce refuse -4\n", 34, 101, {-4, 50}},  // refused: the read still answers the default
+        {"enforce refuse -4\n", 34, static_cast<u32>(-1), {-4, 50}},
+        {"enforce refuse\n", 2368, 7, {-1, 0}},
+        {"enforce refuse\n", 2368, 2, {0, 2}},
+        {"enforce refuse\n", 49, 5, {0, 5}},  // the line's own choice wins
+        {"enforce clamp\n", 34, 130, {0, 100}},
+        {"enforce clamp\n", 2368, 7, {0, 0}},  // not an item: the default, as a correction gives
+        {"enforce clamp\n", 77, 123456, {0, 123456}},  // not a dynamic command
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.szEnforce) + " cmd " + std::to_string(c.nCmd));
+        iasim::reset();
+        root().write("/mnt/mtd/isp/isp_profile.conf", c.szEnforce + strCommands);
+        SetOutcome stGot = setAndRead(c.nCmd, c.nValue);
+        EXPECT_EQ(c.stExpected.nStatus, stGot.nStatus);
+        EXPECT_EQ(c.stExpected.nRead, stGot.nRead);
+        iasim::Call stSet = iasim::calls().front();
+        EXPECT_EQ(c.nValue, stSet.value) << "the trace keeps what was handed over";
+        EXPECT_EQ(c.stExpected.nStatus, stSet.status);
+        if (c.stExpected.nStatus == 0) {
+            EXPECT_EQ(c.stExpected.nRead, stSet.kept);
+        }
+    }
+}
+
+TEST_F(IspSimTest, ZoomAndFocusMovesStepTheLensWithinItsEnds) {
+    root().write("/mnt/mtd/isp/isp_profile.conf",
+                 "enforce refuse\n"
+                 "lens zoom min=16384 max=18000 step=1000\n"
+                 "lens focus min=0 max=150 step=100\n"
+                 "value 1568 16384\n");
+    const struct {
+        int nMoveCmd;
+        int nPositionCmd;
+        u32 nExpected;
+    } moves[] = {
+        {1569, 1568, 17384}, {1569, 1568, 18000},  // zoom in stops at the long end
+        {1570, 1568, 17000}, {1570, 1568, 16384}, {1570, 1568, 16384},
+        {1554, 1552, 100},   {1554, 1552, 150},  // focus far, then its far end
+        {1553, 1552, 50},    {1553, 1552, 0},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.nMoveCmd);
+        u32 nOne = 1;
+        ASSERT_EQ(0, ia_ioctrl_v2(0, static_cast<ia_cmd_e>(m.nMoveCmd), IA_CMD_OPT_SET, &nOne));
+        u32 nPosition = 0;
+        ia_ioctrl_v2(0, static_cast<ia_cmd_e>(m.nPositionCmd), IA_CMD_OPT_GET, &nPosition);
+        EXPECT_EQ(m.nExpected, nPosition);
+    }
+    EXPECT_EQ(-1, setAndRead(1568, 40000).nStatus) << "beyond the long end";
+    EXPECT_EQ((SetOutcome{0, 17000}), setAndRead(1568, 17000));
+    u32 nOther = 0;
+    ia_ioctrl_v2(1, static_cast<ia_cmd_e>(1568), IA_CMD_OPT_GET, &nOther);
+    EXPECT_EQ(16384u, nOther) << "each channel has its own lens";
+}
+
+TEST_F(IspSimTest, UnrecordedCallsAreServedButLeftOutOfTheTrace) {
+    iasim::setDynamic(34, iasim::Range());
+    iasim::setStatus(2337, IA_CMD_OPT_SET, -5);
+    {
+        iasim::Unrecorded objQuiet;
+        EXPECT_EQ(0, setAndRead(34, 70).nStatus);
+    }
+    EXPECT_TRUE(iasim::calls().empty());
+    EXPECT_EQ(70u, setAndRead(34, 70).nRead);
+    EXPECT_EQ(-5, setAndRead(2337, 1).nStatus);
+    ASSERT_EQ(4u, iasim::calls().size());
+    EXPECT_EQ(-5, iasim::calls()[2].status) << "the trace keeps each call's status";
+    ASSERT_EQ(1u, iasim::dynamicCommands().size());
+    EXPECT_EQ(34, iasim::dynamicCommands()[0].first);
+    EXPECT_EQ(4u, iasim::calls().size()) << "looking at the profile is no call";
+    ASSERT_EQ(1u, iasim::injectedStatuses().size());
+    EXPECT_EQ(-5, iasim::injectedStatuses()[0].status);
+}
+
 }  // namespace

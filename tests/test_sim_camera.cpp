@@ -134,16 +134,36 @@ TEST(SimCamera, GuidedRunTellsTheStoryAndCleansUp) {
     } cases[] = {
         {"",
          {"device type 1, hardware model NT98530, code LT-B1",
-          "channel 1 running: camera 1, ISP channel 0", "luxtune> set KEY_WDR_MODE 1",
-          "ch0 cmd 2368 (KEY_WDR_MODE) set 1", "channel 1 key 2368 (KEY_WDR_MODE) value 1",
-          "scheme 0 -> 1", "ch0 cmd 2368 (KEY_WDR_MODE) set 0", "luxtune> daynight night",
-          "scheme 1", "ch0 cmd 2368 (KEY_WDR_MODE) set 0", "luxtune> daynight day", "scheme 0",
-          "scheme 0 saved", "channel 1 stopped"}},
+          "channel 1 running: camera 1, ISP channel 0",
+          "luxtune> set wdr_mode=on",
+          "ch0 cmd 2368 (KEY_WDR_MODE) set 1",
+          "channel 1 key 2368 (KEY_WDR_MODE) value 1",
+          "(34,61)(2337,99)",
+          "KEY_MAX_SHUTTER: default 25, permitted [3 6 12 25 30 50 60 100 120 250 500 1000]",
+          "luxtune> set brightness=150",
+          "warning: KEY_BRIGHTNESS: 150 is outside 0 to 100 (style)",
+          "failed: KEY_BRIGHTNESS set to 150: status -34 (KEY_BRIGHTNESS failed)",
+          "luxtune> flush",
+          "failed: scheme 0 not saved (flush answered 0)",
+          "scheme 0 -> 1",
+          "ch0 cmd 2368 (KEY_WDR_MODE) set 0",
+          "luxtune> daynight night",
+          "scheme 1",
+          "ch0 cmd 2368 (KEY_WDR_MODE) set 0",
+          "luxtune> daynight day",
+          "scheme 0",
+          "scheme 0 window 00:00 to 00:00: its start is not before its end, so it never matches",
+          "current scheme 2: by time window: scheme 2's window 00:00 to 24:00 holds 07:59 (the "
+          "first window that holds the time wins)",
+          "channel 1: 1 scheduler passes, scheme 2 -> 1",
+          "scheme 1 window 08:00 to 18:00 holds 08:00",
+          "scheme 1 saved",
+          "channel 1 stopped"}},
         {"--guided --device thermal-dual",
          {"device type 14, hardware model NT98530T, code LT-T2",
           "channel 1 running: camera 1, ISP channel 0",
           "channel 2 running: camera 2, ISP channel 1, thermal sensor", "luxtune> daynight night",
-          "channel 2 scheme 0", "scheme 1", "luxtune> daynight day", "scheme 0",
+          "channel 2 scheme 0", "scheme 1", "luxtune> daynight day", "scheme 0", "scheme 1 saved",
           "channel 1 stopped", "channel 2 stopped"}},
     };
     for (const auto& c : cases) {
@@ -234,13 +254,13 @@ TEST(SimCamera, FirstErrorEndsANonInteractiveRunWithOneLine) {
         {"-c 'init; frobnicate; get KEY_BRIGHTNESS'", nullptr,
          "error: unknown command 'frobnicate' (help lists them)"},
         {"-c 'init; get KEY_BRIGTNESS; get KEY_BRIGHTNESS'", nullptr,
-         "error: unknown key 'KEY_BRIGTNESS'"},
+         "error: unknown key 'KEY_BRIGTNESS' (did you mean KEY_BRIGHTNESS?)"},
         {"-c 'init; set KEY_BRIGHTNESS abc; get KEY_BRIGHTNESS'", nullptr,
          "error: 'abc' is not a number"},
         {"-", &strPiped, "error: '12x' is not a number"},
         {"-c 'get KEY_BRIGHTNESS'", nullptr, "error: channel 1 is not running (init it)"},
         {"-c 'init; set KEY_BRIGHTNESS; get KEY_BRIGHTNESS'", nullptr,
-         "error: usage: set <key> <value> [nocache]"},
+         "error: usage: set <key> <value> [nocache], or set <key>=<value>[,...] [nocache]"},
         {"-c 'init; uinit; device lpr; get KEY_BRIGHTNESS'", nullptr,
          "error: the device can only be chosen before the first init"},
     };
@@ -259,19 +279,20 @@ TEST(SimCamera, HostInterfaceCommandsReachTheController) {
     SimRun stRun = runSim(
         "-c 'device dome; init; setp (34,61)(2337,99); getp (34,2337); range KEY_MAX_SHUTTER; "
         "range KEY_BRIGHTNESS; zoom 28000; zoom; iris 0x506; iris; light ir 1; light white 1; "
-        "lighttype 4; lighttype 2; lenslock on; zoom 100; zoom; lenslock off; version; flush; "
-        "export; "
-        "uinit'");
+        "lighttype 2; lenslock on; zoom 100; zoom; lenslock off; version; flush; export; uinit'");
     ASSERT_EQ(0, stRun.nExit) << transcript(stRun);
     expectLinesInOrder(
         stRun,
         {"pair text applied: status 0", "(34,61)(2337,99)",
          "KEY_MAX_SHUTTER: default 25, permitted [3 6 12 25 30 50 60 100 120 250 500 1000]",
-         "KEY_BRIGHTNESS: no range (not a range command, or not listed by the ISP)",
-         "zoom to 28000: done", "zoom position 28000, ratio 3.523x", "iris to 0x506: done",
-         "iris code 0x506 (F5.6)", "ir light switch 1: done", "white light switch 1: done",
-         "ir switch 0, white switch 1, light type 0", "light type 4: refused", "light type 2: set",
-         "lens lock on", "zoom to 100: done",
+         "KEY_BRIGHTNESS: default 50, range 0 to 100 (the ISP lists command 34; the host's range "
+         "query answers only for the shutter limits, the iris position and the near focus limit)",
+         "zoom to 28000: done, position 28000, ratio 3.523x", "zoom position 28000, ratio 3.523x",
+         "iris to 0x506: done, code 0x506 (F5.6)", "iris code 0x506 (F5.6)",
+         "ir light switch 1: done", "white light switch 1: done",
+         "ir switch 0, white switch 1, light type 0", "light type 2: set", "lens lock on",
+         "zoom to 100: done, but nothing reached the ISP, position 0, ratio 1.000x",
+         "warning: the lens lock is on: the library answers done and sends nothing",
          "zoom position 0, ratio 1.000x",  // a locked lens answers nothing
          "lens lock off", "camera version NT98530-ISP V2.3.1 build 20240611", "channel 1 stopped"});
     bool bExported = false;

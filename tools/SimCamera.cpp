@@ -1,31 +1,27 @@
 #include "SimCamera.h"
 
-#include <signal.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
+#include "IaSim.h"
 #include "SensorFile.h"
-#include "SimCommands.h"
 #include "SimFormat.h"
+#include "SimMemo.h"
 #include "ZqSim.h"
+#include "internal/ControllerInternals.h"
 
 namespace fs = std::filesystem;
+using Internals = luxtune::ControllerInternals;
 
 namespace {
 
 constexpr const char* kMachineInfo = "/mnt/mtd/code/factory_setting/machineinfo.ini";
 constexpr const char* kModuleConfig = "/hd1/moduleConfig/moduleConfig.xml";
+constexpr const char* kSchemeFolder = "/mnt/mtd/code/config_file";
 constexpr u32 kDefaultSchemeCount = 4;
-
-volatile sig_atomic_t g_bInterrupted = 0;
-
-void onInterrupt(int) {
-    g_bInterrupted = 1;
-}
 
 // The leading "#" lines of a machine information file, which say what the device is.
 std::string leadingComment(const std::string& p_strText) {
@@ -40,133 +36,40 @@ std::string leadingComment(const std::string& p_strText) {
     return strComment;
 }
 
-// The argument counts a usage text allows: "<x>" is required, "[x]" optional.
-void argumentRange(const char* p_szUsage, size_t& p_nMin, size_t& p_nMax) {
-    p_nMin = p_nMax = 0;
-    std::vector<std::string> vecWords = simfmt::splitWords(p_szUsage);
-    for (size_t i = 1; i < vecWords.size(); ++i) {
-        if (vecWords[i][0] == '<') ++p_nMin;
-        ++p_nMax;
+bool holdsSchemeFiles(const std::string& p_strFolder) {
+    std::error_code ec;
+    for (const fs::directory_entry& objEntry : fs::directory_iterator(p_strFolder, ec)) {
+        if (objEntry.path().extension() == ".cfg") return true;
     }
+    return false;
 }
 
 }  // namespace
 
-SimCamera::SimCamera(bool p_bKeepRoot) : m_bKeepRoot(p_bKeepRoot) {}
+SimCamera::SimCamera(SimRoot& p_objRoot) : m_objRoot(p_objRoot) {
+    zqsim::setTimeScale(kTimeScale);
+    if (m_objRoot.wasReused()) restoreMemo();
+}
 
 SimCamera::~SimCamera() {
-    shutdown();
-}
-
-// The sample device tree: LUXTUNE_DEVICE_TREE when set, the one installed beside the program,
-// or the one in the source tree it was built from.
-std::string SimCamera::deviceTree() {
-    const char* szTree = getenv("LUXTUNE_DEVICE_TREE");
-    if (szTree && *szTree) return szTree;
-    std::error_code ec;
-    fs::path objExe = fs::read_symlink("/proc/self/exe", ec);
-    fs::path objInstalled = objExe.parent_path().parent_path() / LUXTUNE_INSTALLED_TREE;
-    if (!ec && fs::is_directory(objInstalled, ec)) return objInstalled.string();
-    return LUXTUNE_DEVICE_TREE;
-}
-
-bool SimCamera::open() {
-    try {
-        m_pRoot = std::make_unique<zqsim::DeviceRoot>("luxtune-sim", deviceTree());
-    } catch (const std::exception& e) {
-        fprintf(stderr, "error: %s\n", e.what());
-        return false;
-    }
-    zqsim::setTimeScale(kTimeScale);
-    printf("working root %s\n", root().c_str());
-    return true;
-}
-
-const std::string& SimCamera::root() const {
-    static const std::string s_strNone;
-    return m_pRoot ? m_pRoot->path() : s_strNone;
-}
-
-void SimCamera::shutdown() {
     for (auto& [nChannel, pController] : m_mapControllers)
         pController->uinit();
     m_mapControllers.clear();
-    if (!m_pRoot) return;
-    fflush(stdout);
-    if (m_bKeepRoot) {
-        m_pRoot->keep();
-        printf("working root kept: %s\n", root().c_str());
-    }
-    m_pRoot.reset();
+    if (m_objRoot.isPersistent()) saveMemo(sessionFile(m_objRoot), m_stMemo);
 }
 
-// ---- interpreter
-
-bool SimCamera::execute(const std::string& p_strCommand) {
-    std::vector<std::string> vecWords = simfmt::splitWords(p_strCommand);
-    if (vecWords.empty()) return true;
-    if (m_bEcho) printf("luxtune> %s\n", p_strCommand.c_str());
-    std::string strError;
-    try {
-        const SimCommand* pCommand = findSimCommand(vecWords[0]);
-        if (!pCommand)
-            throw CommandError("unknown command '" + vecWords[0] + "' (help lists them)");
-        SimArgs vecArgs(vecWords.begin() + 1, vecWords.end());
-        size_t nMin = 0, nMax = 0;
-        argumentRange(pCommand->szUsage, nMin, nMax);
-        if (vecArgs.size() < nMin || vecArgs.size() > nMax)
-            throw CommandError(std::string("usage: ") + pCommand->szUsage);
-        pCommand->pfnRun(*this, vecArgs);
-    } catch (const std::exception& e) {
-        strError = e.what();
-    }
-    fflush(stdout);  // the library's traces and ours share stdout; keep the error in order
-    if (strError.empty()) return true;
-    fprintf(stderr, "error: %s\n", strError.c_str());
-    return false;
+std::string SimCamera::sessionFile(const SimRoot& p_objRoot) {
+    return p_objRoot.path() + "/luxtune-sim-session.json";
 }
 
-int SimCamera::runCommands(const std::vector<std::string>& p_vecCommands) {
-    for (const std::string& strCommand : p_vecCommands) {
-        if (!execute(strCommand)) return 1;
-        if (m_bQuit) break;
-    }
-    return 0;
+// What the last run of a persistent root left: its clock, day/night states and channel.
+void SimCamera::restoreMemo() {
+    if (!loadMemo(sessionFile(m_objRoot), m_stMemo)) return;
+    if (!m_stMemo.bRealClock) zqsim::setClock(m_stMemo.nHour, m_stMemo.nMinute);
+    for (const auto& [nIspChannel, nState] : m_stMemo.mapDayNight)
+        iasim::setDnState(nIspChannel, nState);
+    if (m_stMemo.nChannel < 1) m_stMemo.nChannel = 1;
 }
-
-int SimCamera::runStream(std::FILE* p_pInput, bool p_bInteractive) {
-    char* szLine = nullptr;
-    size_t nCapacity = 0;
-    int nStatus = 0;
-    if (p_bInteractive) {
-        // Ctrl-C ends the session like quit, so the channels stop and the root goes. No
-        // SA_RESTART: the pending read returns.
-        struct sigaction stAction = {};
-        stAction.sa_handler = onInterrupt;
-        sigaction(SIGINT, &stAction, nullptr);
-    }
-    while (!m_bQuit && !g_bInterrupted) {
-        if (p_bInteractive) {
-            printf("luxtune> ");
-            fflush(stdout);
-        }
-        if (getline(&szLine, &nCapacity, p_pInput) < 0) {
-            if (p_bInteractive) printf("\n");
-            break;
-        }
-        for (const std::string& strCommand : simfmt::splitCommands(szLine)) {
-            if (!execute(strCommand) && !p_bInteractive) {
-                nStatus = 1;
-                m_bQuit = true;
-            }
-            if (m_bQuit) break;
-        }
-    }
-    free(szLine);
-    return nStatus;
-}
-
-// ---- session state
 
 void SimCamera::selectChannel(int p_nChannel) {
     int nCount = std::max<int>(1, static_cast<int>(modules().size()));
@@ -174,11 +77,11 @@ void SimCamera::selectChannel(int p_nChannel) {
         throw CommandError("channel " + std::to_string(p_nChannel) +
                            " does not exist on this device (1 to " + std::to_string(nCount) + ")");
     }
-    m_nChannel = p_nChannel;
+    m_stMemo.nChannel = p_nChannel;
 }
 
 int SimCamera::channelArg(const std::vector<std::string>& p_vecArgs, size_t p_nIndex) const {
-    if (p_vecArgs.size() <= p_nIndex) return m_nChannel;
+    if (p_vecArgs.size() <= p_nIndex) return m_stMemo.nChannel;
     return static_cast<int>(simfmt::parseNumber(p_vecArgs[p_nIndex], 1, 64));
 }
 
@@ -217,12 +120,14 @@ void SimCamera::useDevice(const std::string& p_strName) {
     if (m_bEverStarted) throw CommandError("the device can only be chosen before the first init");
     std::vector<std::string> vecNames = deviceNames();
     if (std::find(vecNames.begin(), vecNames.end(), p_strName) == vecNames.end()) {
-        std::string strKnown;
-        for (const std::string& strName : vecNames)
-            strKnown += (strKnown.empty() ? "" : ", ") + strName;
-        throw CommandError("unknown device '" + p_strName + "' (" + strKnown + ")");
+        throw CommandError("unknown device '" + p_strName + "' (" + simfmt::joined(vecNames, ", ") +
+                           ")");
     }
-    if (!m_pRoot->useVariant(p_strName))
+    std::string strNow = device().strName;
+    if (strNow != p_strName && holdsSchemeFiles(hostPath(kSchemeFolder)))
+        throw CommandError("the root " + root() + " holds the schemes of the device " + strNow +
+                           ": choose another device in a new root");
+    if (!m_objRoot.useVariant(p_strName))
         throw CommandError("cannot use the device '" + p_strName + "'");
 }
 
@@ -235,7 +140,7 @@ std::vector<ModuleConfigure> SimCamera::modules() const {
     return vecModules;
 }
 
-ISensorController& SimCamera::start(int p_nChannel) {
+bool SimCamera::start(int p_nChannel) {
     if (isRunning(p_nChannel))
         throw CommandError("channel " + std::to_string(p_nChannel) + " is already running");
     std::vector<ModuleConfigure> vecModules = modules();
@@ -244,14 +149,17 @@ ISensorController& SimCamera::start(int p_nChannel) {
     auto pController = std::make_unique<ISensorController>();
     pController->setChannelID(p_nChannel);
     pController->setVideoStreamModule(&m_objVideo);
-    pController->init(vecModules[static_cast<size_t>(p_nChannel - 1)]);
+    bool bOk = pController->init(vecModules[static_cast<size_t>(p_nChannel - 1)]);
     m_bEverStarted = true;
-    return *(m_mapControllers[p_nChannel] = std::move(pController));
+    m_mapStyles.erase(p_nChannel);
+    m_mapControllers[p_nChannel] = std::move(pController);
+    return bOk;
 }
 
 void SimCamera::stop(int p_nChannel) {
     running(p_nChannel).uinit();
     m_mapControllers.erase(p_nChannel);
+    m_mapStyles.erase(p_nChannel);
 }
 
 ISensorController& SimCamera::running(int p_nChannel) {
@@ -286,6 +194,10 @@ bool SimCamera::thermalChannel(int p_nChannel) const {
 }
 
 u32 SimCamera::schemeCount(int p_nChannel) const {
+    // A running controller knows best: it falls back to 4 schemes for a count it cannot use.
+    auto it = m_mapControllers.find(p_nChannel);
+    if (it != m_mapControllers.end() && Internals::hasSchemes(*it->second))
+        return Internals::sysConf(*it->second).nSchemeSum;
     std::vector<ModuleConfigure> vecModules = modules();
     size_t nIndex = static_cast<size_t>(p_nChannel - 1);
     u32 nCount = kDefaultSchemeCount;
@@ -307,13 +219,22 @@ int SimCamera::currentScheme(int p_nChannel) {
     return nScheme;
 }
 
-std::vector<KeyVal> SimCamera::schemeValues(int p_nChannel, u32 p_nScheme) {
+std::vector<KeyVal> SimCamera::schemeRecords(int p_nChannel, u32 p_nScheme) {
     ISensorController& objController = running(p_nChannel);
-    std::vector<KeyVal> vecValues;
-    for (u32 i = 0; i < getSensorKeyCount(); ++i) {
-        KeyVal stRec{getSensorKeyInfo(i)->nKey, 0};
-        if (objController.getKeyValFromCache(p_nScheme, stRec.key, stRec.value) >= 0)
-            vecValues.push_back(stRec);
-    }
-    return vecValues;
+    std::lock_guard<std::recursive_mutex> objLock(Internals::schemeLock(objController));
+    if (!Internals::hasSchemes(objController) ||
+        p_nScheme > Internals::sysConf(objController).nSchemeSum)
+        return {};
+    const KeyVal* pRecords = Internals::scheme(objController, p_nScheme);
+    return std::vector<KeyVal>(pRecords, pRecords + Internals::keyValSum(objController));
+}
+
+const StyleSettings& SimCamera::style(int p_nChannel) {
+    static const StyleSettings s_mapNone;
+    if (!isRunning(p_nChannel)) return s_mapNone;
+    auto it = m_mapStyles.find(p_nChannel);
+    if (it != m_mapStyles.end()) return it->second;
+    // The camera's own look-up: kept out of the trace of what the engineer's commands sent.
+    iasim::Unrecorded objQuiet;
+    return m_mapStyles[p_nChannel] = parseStyle(running(p_nChannel).getUIStyleFile());
 }

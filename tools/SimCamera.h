@@ -1,9 +1,8 @@
-// The simulated camera's session: a working root holding a copy of the sample device tree, one
-// controller per started channel bound to one shared video module, and the interpreter that
-// runs the typed commands (the commands themselves are in SimCommands.cpp).
+// The simulated camera's session: a working root holding the device's files, one controller per
+// started channel bound to one shared video module, the clock and day/night the engineer set,
+// the faults injected from the prompt, and the strictness of the checks.
 #pragma once
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,7 +10,8 @@
 
 #include "ISensorController.h"
 #include "RecordingVideoModule.h"
-#include "ZqSim.h"
+#include "SimRoot.h"
+#include "SimStyle.h"
 
 class SimCamera {
   public:
@@ -25,31 +25,37 @@ class SimCamera {
         MachineInfo objInfo;
     };
 
-    explicit SimCamera(bool p_bKeepRoot);
-    // Tears down every running channel and removes the root unless it is kept.
+    // What the stand-ins were told and cannot all tell back; a persistent root keeps the
+    // clock, the day/night states and the selected channel for the next run.
+    struct Memo {
+        bool bRealClock = true;
+        int nHour = 0;
+        int nMinute = 0;
+        std::map<int, int> mapDayNight;  // ISP channel -> state the engineer set
+        int nChannel = 1;
+        std::string strDisk = "ok";  // ok, full or ro
+        int nPowerCutAt = 0;
+        std::string strUnreadable;
+    };
+
+    explicit SimCamera(SimRoot& p_objRoot);
+    // Stops every running channel; a persistent root keeps the session's memo.
     ~SimCamera();
     SimCamera(const SimCamera&) = delete;
     SimCamera& operator=(const SimCamera&) = delete;
 
-    // Makes the working root and points the framework at it; false (said why) when it fails.
-    bool open();
-
-    // ---- interpreter
-    // Runs one command; false after printing its one-line error.
-    bool execute(const std::string& p_strCommand);
-    // Runs commands in order up to the first error; the exit status.
-    int runCommands(const std::vector<std::string>& p_vecCommands);
-    // Reads commands line by line; interactive use prompts and goes on after errors.
-    int runStream(std::FILE* p_pInput, bool p_bInteractive);
-    void setEcho(bool p_bEcho) { m_bEcho = p_bEcho; }
     void requestQuit() { m_bQuit = true; }
-
-    // ---- session state, for the commands
-    const std::string& root() const;
+    bool quitRequested() const { return m_bQuit; }
+    bool strict() const { return m_bStrict; }
+    void setStrict(bool p_bStrict) { m_bStrict = p_bStrict; }
+    Memo& memo() { return m_stMemo; }
+    SimRoot& workingRoot() { return m_objRoot; }
+    const std::string& root() const { return m_objRoot.path(); }
     std::string hostPath(const std::string& p_strDevicePath) const {
-        return root() + p_strDevicePath;
+        return m_objRoot.host(p_strDevicePath);
     }
-    int channel() const { return m_nChannel; }
+
+    int channel() const { return m_stMemo.nChannel; }
     void selectChannel(int p_nChannel);
     // The channel given as an argument, or the selected one.
     int channelArg(const std::vector<std::string>& p_vecArgs, size_t p_nIndex) const;
@@ -60,7 +66,9 @@ class SimCamera {
     void useDevice(const std::string& p_strName);
     std::vector<ModuleConfigure> modules() const;
 
-    ISensorController& start(int p_nChannel);
+    // Starts the channel's controller; false when its init failed (the controller runs all
+    // the same, as a host's would).
+    bool start(int p_nChannel);
     void stop(int p_nChannel);
     // The channel's controller; CommandError when the channel is not running.
     ISensorController& running(int p_nChannel);
@@ -76,23 +84,22 @@ class SimCamera {
     // A scheme number, or "factory"; CommandError when out of range.
     u32 parseScheme(int p_nChannel, const std::string& p_strWord) const;
     int currentScheme(int p_nChannel);
-    // The catalogue keys that a scheme of the channel holds, with their values.
-    std::vector<KeyVal> schemeValues(int p_nChannel, u32 p_nScheme);
+    // A scheme's records as the controller holds them, in order (none without schemes).
+    std::vector<KeyVal> schemeRecords(int p_nChannel, u32 p_nScheme);
+    // The channel's dynamic style, asked for once per start (none when it is not running).
+    const StyleSettings& style(int p_nChannel);
 
   private:
-    static std::string deviceTree();
-    void shutdown();
+    static std::string sessionFile(const SimRoot& p_objRoot);
+    void restoreMemo();
 
-    bool m_bKeepRoot;
-    bool m_bEcho = false;
+    SimRoot& m_objRoot;
+    bool m_bStrict = false;
     bool m_bQuit = false;
     bool m_bEverStarted = false;
-    std::unique_ptr<zqsim::DeviceRoot> m_pRoot;
-    int m_nChannel = 1;
+    Memo m_stMemo;
     // Declared before the controllers: they notify it until they are gone.
     RecordingVideoModule m_objVideo;
     std::map<int, std::unique_ptr<ISensorController>> m_mapControllers;
+    std::map<int, StyleSettings> m_mapStyles;
 };
-
-// The guided run: a short tour of one device, told through the same commands.
-int runGuidedTour(SimCamera& p_objCamera);

@@ -1,378 +1,183 @@
 #include "SimCommands.h"
 
-#include <chrono>
-#include <climits>
-#include <fstream>
-#include <thread>
+#include <algorithm>
 
-#include "IaSim.h"
 #include "SimCamera.h"
 #include "SimFormat.h"
-#include "ZqSim.h"
-
-using simfmt::keyName;
-using simfmt::parseKey;
-using simfmt::parseNumber;
 
 namespace {
 
-std::string schemeChange(int p_nBefore, int p_nAfter) {
-    return p_nBefore == p_nAfter
-               ? "scheme " + std::to_string(p_nAfter)
-               : "scheme " + std::to_string(p_nBefore) + " -> " + std::to_string(p_nAfter);
+constexpr size_t kUsageWidth = 34;
+constexpr size_t kNearCommand = 2;
+
+const std::vector<SimCommand>& table() {
+    static const std::vector<SimCommand> vecCommands = {
+        {"device", "device [name]", 0, 1,
+         "show the device, or choose a variant (before the first init)",
+         "The variants are bullet, dome, lpr, thermal-dual and thermal. A root that already holds "
+         "another device's schemes keeps its device.\n  device dome",
+         cmdDevice},
+        {"init", "init [channel]", 0, 1, "start a channel's controller",
+         "Builds the style and the factory values, creates the scheme files, applies scheme 0 "
+         "and starts the scheduler thread. A false init exits 3 in a script.\n  init; init 2",
+         cmdInit},
+        {"uinit", "uinit [channel]", 0, 1, "stop a channel's controller", "  uinit 1", cmdUinit},
+        {"channel", "channel [n]", 0, 1, "show or select the channel later commands address",
+         "  channel 2", cmdChannel},
+        {"status", "status", 0, 0, "show the device, the root, the clock and every channel", "",
+         cmdStatus},
+        {"list", "list [filter]", 0, 1,
+         "every key: id, ISP command, handler, type, range or menu, default, scheme values",
+         "Like v4l2-ctl -L. The range or menu comes from the dynamic style, else from the ISP's "
+         "profile; value= is the current scheme's, schemes= every user scheme's (* marks the "
+         "current one). The filter keeps names that hold it.\n  list\n  list shutter\n"
+         "  list --json",
+         cmdList},
+        {"get", "get <key>[,<key>...] ...", 1, kAnyCount,
+         "read keys from the current scheme (-q: the bare values)",
+         "Keys by table name (KEY_BRIGHTNESS), short name (brightness, any case) or id. Like "
+         "v4l2-ctl -C.\n  get brightness\n  get -q brightness,contrast\n  get --json 34",
+         cmdGet},
+        {"set", "set <key>=<value>[,...] [nocache]", 1, kAnyCount,
+         "apply values (set <key> <value> also works), cached unless nocache",
+         "Like v4l2-ctl -c. A value is a number or a menu entry's label. Values outside the "
+         "key's range or menu and ids outside the table are warnings, errors with --strict. The "
+         "first key the library refuses ends the command (exit 3 in a script).\n"
+         "  set brightness=70,contrast=40\n  set KEY_WDR_MODE auto\n  set 34 70 nocache",
+         cmdSet},
+        {"restore", "restore <key>", 1, 1, "send the current scheme's value again", "", cmdRestore},
+        {"setp", "setp <pairtext> [nocache]", 1, 2, "apply a pair text such as (34,50)(2337,128)",
+         "The host's text protocol. Groups that are not (key,value) with two numbers are "
+         "warnings (errors with --strict): the library reads them with the previous value.\n"
+         "  setp (34,61)(2337,99)",
+         cmdSetText},
+        {"getp", "getp <listtext>", 1, 1, "read keys by a list text such as (34,2337)",
+         "  getp (34,2337)", cmdGetText},
+        {"export", "export", 0, 0, "the whole current scheme as a pair text", "", cmdExport},
+        {"range", "range [key]", 0, 1,
+         "a key's default and permitted values; without a key, every command the ISP lists",
+         "The host's range query answers only for the shutter limits, the iris position and the "
+         "near focus limit; for other commands the ISP's own answer is shown and marked so.\n"
+         "  range max_shutter\n  range brightness\n  range",
+         cmdRange},
+        {"scheme", "scheme [n|factory]", 0, 1, "show or switch the current scheme", "  scheme 1",
+         cmdScheme},
+        {"mode", "mode [0|1]", 0, 1, "show or set whether the scheduler switches schemes", "",
+         cmdMode},
+        {"flush", "flush", 0, 0, "save the current scheme to its file",
+         "Checks the scheme's time window first (505, 506, 507), then checks that the file holds "
+         "the scheme: a full or read-only disk makes the save fail (exit 3).",
+         cmdFlush},
+        {"reload", "reload", 0, 0, "go back to the current scheme's file", "", cmdReload},
+        {"reset", "reset", 0, 0, "back to factory values (files recreated)", "", cmdReset},
+        {"table", "table [n|factory]", 0, 1, "print a scheme's keys and values", "", cmdTable},
+        {"schedule", "schedule", 0, 0,
+         "each scheme's window, the clock, day/night and the rule that chose the scheme",
+         "A window is read by position (start hour and minute, end hour and minute); the first "
+         "window that holds the clock wins, and one whose start is not before its end never "
+         "matches.\n  set KEY_SCHEME_START_HOUR=8,KEY_SCHEME_END_HOUR=18; clock 08:30; schedule",
+         cmdSchedule},
+        {"clock", "clock [hh:mm|real]", 0, 1, "show or fix the device clock", "  clock 07:59",
+         cmdClock},
+        {"daynight", "daynight [day|night]", 0, 1,
+         "show or set the day/night state the ISP reports", "", cmdDayNight},
+        {"run", "run <seconds>", 1, 1, "let the scheduler threads run for simulated seconds",
+         "One simulated second lasts 5 ms.\n  run 30", cmdRun},
+        {"tick", "tick [n]", 0, 1, "run n scheduler passes on this thread", "", cmdTick},
+        {"zoom", "zoom [in|out|position]", 0, 1, "show the zoom position and ratio, or move it",
+         "Under the lens lock the library answers done and sends nothing: the command says so.",
+         cmdZoom},
+        {"focus", "focus [far|near|position]", 0, 1, "show the focus position, or move it", "",
+         cmdFocus},
+        {"iris", "iris [up|down|code]", 0, 1, "show the aperture code, or open, close or set it",
+         "", cmdIris},
+        {"shutter", "shutter [up|down|index]", 0, 1,
+         "the maximum shutter's position in the ISP's list", "", cmdShutter},
+        {"light", "light [ir|white] [0|1]", 0, 2, "show or switch a light (one at a time)", "",
+         cmdLight},
+        {"lighttype", "lighttype <n>", 1, 1, "choose the light type (0 to 3)", "", cmdLightType},
+        {"lenslock", "lenslock [on|off]", 0, 1, "show or set the lens lock", "", cmdLensLock},
+        {"version", "version", 0, 0, "the camera version the ISP reports", "", cmdVersion},
+        {"isp", "isp [clear|summary]", 0, 1, "print the ISP calls since the last clear",
+         "Each call is named by its command: cmd 168 (KEY_WHITE_SWITCH, key 170) is the "
+         "command the table sends KEY_WHITE_SWITCH with. A status other than 0 is shown.",
+         cmdIsp},
+        {"video", "video [clear]", 0, 1, "print the video module's notifications", "", cmdVideo},
+        {"style", "style [file]", 0, 1, "print the UI style, or write it to a file", "", cmdStyle},
+        {"fail", "fail <cmd> [option] <status>", 1, 3,
+         "make ISP calls answer a status (0 or fail clear: no longer)",
+         "The command is a key (its ISP command is used), a number or any; the option is set, "
+         "get, range, correct, exec-status or any.\n  fail brightness set -5\n  fail any get -1\n"
+         "  fail clear",
+         cmdFail},
+        {"disk", "disk [full|ro|ok]", 0, 1, "make the disk full, read-only, or healthy again", "",
+         cmdDisk},
+        {"powercut", "powercut [<n> [outcome]|off]", 0, 2,
+         "cut the power at the n-th disk operation from now",
+         "The outcome is what unsynced data becomes: lost (the default), kept, empty or torn. "
+         "After the cut every file operation fails until powercut off.\n  powercut 3; flush",
+         cmdPowerCut},
+        {"unreadable", "unreadable [<path part>|off]", 0, 1,
+         "files whose path holds the text cannot be read", "  unreadable sensor1_0.cfg",
+         cmdUnreadable},
+        {"faults", "faults [clear]", 0, 1, "show every injected fault, or clear them all", "",
+         cmdFaults},
+        {"help", "help [command]", 0, 1, "list the commands, or explain one", "  help set",
+         cmdHelp},
+        {"quit", "quit", 0, 0, "stop every channel and leave", "", cmdQuit},
+    };
+    return vecCommands;
 }
 
-// The batch operations answer minus the id of the key they stopped at.
-std::string statusText(int p_nStatus) {
-    std::string strText = "status " + std::to_string(p_nStatus);
-    if (p_nStatus < 0)
-        strText +=
-            " (" + keyName(static_cast<u32>(-static_cast<long long>(p_nStatus))) + " failed)";
-    return strText;
-}
-
-void printDevice(SimCamera& p_objCamera) {
-    SimCamera::DeviceFacts stFacts = p_objCamera.device();
-    printf("device %s: %s\n", stFacts.strName.c_str(), stFacts.strDescription.c_str());
-    printf("device type %d, hardware model %s, code %s\n", stFacts.objInfo.getDeviceType(),
-           stFacts.objInfo.getHardwareModel().c_str(), stFacts.objInfo.getHardwareCode().c_str());
-}
-
-// ---- device and channels
-
-void cmdDevice(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    if (!p_vecArgs.empty()) p_objCamera.useDevice(p_vecArgs[0]);
-    printDevice(p_objCamera);
-}
-
-void cmdInit(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    int nChannel = p_objCamera.channelArg(p_vecArgs, 0);
-    size_t nCallsBefore = iasim::calls().size();
-    ISensorController& objController = p_objCamera.start(nChannel);
-    size_t nCallsDuring = iasim::calls().size() - nCallsBefore;
-    ModuleConfigure objModule = p_objCamera.modules()[static_cast<size_t>(nChannel - 1)];
-    u32 nSchemes = p_objCamera.schemeCount(nChannel);
-    int nMode = -1;
-    objController.getParamMode(nMode);
-    printf("channel %d running: camera %d, ISP channel %d%s\n", nChannel,
-           p_objCamera.cameraId(nChannel), p_objCamera.ispChannel(nChannel),
-           p_objCamera.thermalChannel(nChannel) ? ", thermal sensor" : "");
-    printf("module %d detail %s\n", objModule.getModuleId(), objModule.getDetail().c_str());
-    printf("module %d parameters %s\n", objModule.getModuleId(), objModule.getParameters().c_str());
-    printf("sensor type %u\n", objController.getSensorType());
-    printf("factory keys %zu\n", p_objCamera.schemeValues(nChannel, nSchemes).size());
-    printf("user schemes 0 to %u, factory scheme %u\n", nSchemes - 1, nSchemes);
-    printf("scheme %d, mode %d\n", p_objCamera.currentScheme(nChannel), nMode);
-    printf("ISP calls during init %zu\n", nCallsDuring);
-}
-
-void cmdUinit(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    int nChannel = p_objCamera.channelArg(p_vecArgs, 0);
-    p_objCamera.stop(nChannel);
-    printf("channel %d stopped\n", nChannel);
-}
-
-void cmdChannel(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    if (!p_vecArgs.empty())
-        p_objCamera.selectChannel(static_cast<int>(parseNumber(p_vecArgs[0], INT_MIN, INT_MAX)));
-    printf("channel %d\n", p_objCamera.channel());
-}
-
-void cmdStatus(SimCamera& p_objCamera, const SimArgs&) {
-    printDevice(p_objCamera);
-    printf("working root %s\n", p_objCamera.root().c_str());
-    printf("one simulated second lasts %.0f ms\n", zqsim::timeScale() * 1000);
-    ZqTimeFields stNow = ZqDeviceTime::getCurrentTime();
-    printf("device clock %02u:%02u\n", stNow.hour, stNow.minute);
-    printf("channel %d selected\n", p_objCamera.channel());
-    for (size_t i = 1; i <= p_objCamera.modules().size(); ++i) {
-        int nChannel = static_cast<int>(i);
-        if (!p_objCamera.isRunning(nChannel)) {
-            printf("channel %d stopped\n", nChannel);
-            continue;
-        }
-        int nMode = -1;
-        p_objCamera.running(nChannel).getParamMode(nMode);
-        printf("channel %d running: scheme %d, mode %d\n", nChannel,
-               p_objCamera.currentScheme(nChannel), nMode);
-    }
-}
-
-// ---- keys
-
-void cmdGet(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    u32 nKey = parseKey(p_vecArgs[0]);
-    int nValue = 0;
-    if (!p_objCamera.running(p_objCamera.channel()).getParameter(static_cast<int>(nKey), nValue))
-        throw CommandError(keyName(nKey) + " could not be read");
-    printf("%s = %d\n", keyName(nKey).c_str(), nValue);
-}
-
-void cmdSet(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    u32 nKey = parseKey(p_vecArgs[0]);
-    // Values are 32-bit words: typed signed or unsigned.
-    int nValue = static_cast<int>(
-        static_cast<u32>(parseNumber(p_vecArgs[1], INT_MIN, static_cast<long long>(UINT_MAX))));
-    bool bCache = p_vecArgs.size() < 3;
-    if (!bCache && p_vecArgs[2] != "nocache")
-        throw CommandError("expected 'nocache', got '" + p_vecArgs[2] + "'");
-    ISensorController& objController = p_objCamera.running(p_objCamera.channel());
-    int nStatus = objController.setParameter(static_cast<int>(nKey), nValue, bCache);
-    printf("%s set to %d%s: %s\n", keyName(nKey).c_str(), nValue, bCache ? "" : " (not cached)",
-           statusText(nStatus).c_str());
-}
-
-void cmdRestore(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    u32 nKey = parseKey(p_vecArgs[0]);
-    int nStatus = p_objCamera.running(p_objCamera.channel()).restore(static_cast<int>(nKey));
-    if (nStatus == -1) {
-        printf("%s is not in the current scheme\n", keyName(nKey).c_str());
-    } else {
-        printf("%s restored: %s\n", keyName(nKey).c_str(), statusText(nStatus).c_str());
-    }
-}
-
-// ---- schemes
-
-void cmdScheme(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    int nChannel = p_objCamera.channel();
-    int nBefore = p_objCamera.currentScheme(nChannel);
-    if (!p_vecArgs.empty()) {
-        u32 nScheme = p_objCamera.parseScheme(nChannel, p_vecArgs[0]);
-        if (!p_objCamera.running(nChannel).setParamScheme(static_cast<int>(nScheme)))
-            throw CommandError("the switch to scheme " + std::to_string(nScheme) + " failed");
-    }
-    printf("%s\n", schemeChange(nBefore, p_objCamera.currentScheme(nChannel)).c_str());
-}
-
-void cmdMode(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    ISensorController& objController = p_objCamera.running(p_objCamera.channel());
-    if (!p_vecArgs.empty())
-        objController.setParamMode(static_cast<int>(parseNumber(p_vecArgs[0], 0, 1)));
-    int nMode = -1;
-    objController.getParamMode(nMode);
-    printf("mode %d (%s)\n", nMode,
-           nMode == 0 ? "the scheduler switches nothing" : "the scheduler switches schemes");
-}
-
-void cmdFlush(SimCamera& p_objCamera, const SimArgs&) {
-    int nChannel = p_objCamera.channel();
-    int nStatus = p_objCamera.running(nChannel).flush();
-    int nScheme = p_objCamera.currentScheme(nChannel);
-    const char* szWhy = nullptr;
-    switch (nStatus) {
-        case 0:
-            break;
-        case 505:
-            szWhy = "its window starts after 24:00";
-            break;
-        case 506:
-            szWhy = "its window ends after 24:00";
-            break;
-        case 507:
-            szWhy = "its window does not start before it ends";
-            break;
-        default:
-            szWhy = "the controller refused it";
-    }
-    if (szWhy) {
-        printf("scheme %d not saved, %s (%d)\n", nScheme, szWhy, nStatus);
-    } else if (nScheme < 0 || static_cast<u32>(nScheme) >= p_objCamera.schemeCount(nChannel)) {
-        printf("scheme %d has no file: nothing saved\n", nScheme);
-    } else {
-        printf("scheme %d saved\n", nScheme);
-    }
-}
-
-void cmdReload(SimCamera& p_objCamera, const SimArgs&) {
-    int nChannel = p_objCamera.channel();
-    bool bApplied = p_objCamera.running(nChannel).resetToLastParameters();
-    printf("scheme %d reloaded from its file%s\n", p_objCamera.currentScheme(nChannel),
-           bApplied ? "" : ", some values failed");
-}
-
-void cmdReset(SimCamera& p_objCamera, const SimArgs&) {
-    int nChannel = p_objCamera.channel();
-    p_objCamera.running(nChannel).resetParameters();
-    printf("channel %d back to factory values, scheme %d\n", nChannel,
-           p_objCamera.currentScheme(nChannel));
-}
-
-void cmdTable(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    int nChannel = p_objCamera.channel();
-    int nCurrent = p_objCamera.currentScheme(nChannel);
-    if (nCurrent < 0 && p_vecArgs.empty()) throw CommandError("no scheme is current yet");
-    u32 nScheme = p_vecArgs.empty() ? static_cast<u32>(nCurrent)
-                                    : p_objCamera.parseScheme(nChannel, p_vecArgs[0]);
-    std::vector<KeyVal> vecValues = p_objCamera.schemeValues(nChannel, nScheme);
-    bool bFactory = nScheme == p_objCamera.schemeCount(nChannel);
-    printf("%sscheme %u of channel %d: %zu keys\n", bFactory ? "factory " : "", nScheme, nChannel,
-           vecValues.size());
-    for (const KeyVal& stRec : vecValues)
-        printf("%-40s %d\n", keyName(stRec.key).c_str(), static_cast<int>(stRec.value));
-}
-
-// ---- time and the scheduler
-
-void cmdClock(SimCamera&, const SimArgs& p_vecArgs) {
-    if (!p_vecArgs.empty() && p_vecArgs[0] == "real") {
-        zqsim::useRealClock();
-    } else if (!p_vecArgs.empty()) {
-        const std::string& strTime = p_vecArgs[0];
-        size_t nColon = strTime.find(':');
-        if (nColon == std::string::npos)
-            throw CommandError("'" + strTime + "' is not a time (hh:mm)");
-        zqsim::setClock(static_cast<int>(parseNumber(strTime.substr(0, nColon), 0, 23)),
-                        static_cast<int>(parseNumber(strTime.substr(nColon + 1), 0, 59)));
-    }
-    ZqTimeFields stNow = ZqDeviceTime::getCurrentTime();
-    printf("clock %02u:%02u\n", stNow.hour, stNow.minute);
-}
-
-void cmdDayNight(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    int nChannel = p_objCamera.channel();
-    int nIspChannel = p_objCamera.ispChannel(nChannel);
-    if (!p_vecArgs.empty()) {
-        if (p_vecArgs[0] != "day" && p_vecArgs[0] != "night")
-            throw CommandError("'" + p_vecArgs[0] + "' is neither day nor night");
-        iasim::setDnState(nIspChannel, p_vecArgs[0] == "night" ? 1 : 0);
-    }
-    u32 nState = 0;
-    iasim::getValue(nIspChannel, IA_CMD_DN_STATE, nState);
-    printf("channel %d: the ISP reports %s\n", nChannel, nState ? "night" : "day");
-}
-
-void cmdRun(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    long long nSeconds = parseNumber(p_vecArgs[0], 0, 3600);
-    std::vector<int> vecChannels = p_objCamera.runningChannels();
-    std::vector<int> vecBefore;
-    for (int nChannel : vecChannels)
-        vecBefore.push_back(p_objCamera.currentScheme(nChannel));
-    std::this_thread::sleep_for(
-        std::chrono::duration<double>(static_cast<double>(nSeconds) * zqsim::timeScale()));
-    printf("ran %lld s\n", nSeconds);
-    for (size_t i = 0; i < vecChannels.size(); ++i) {
-        printf("channel %d %s\n", vecChannels[i],
-               schemeChange(vecBefore[i], p_objCamera.currentScheme(vecChannels[i])).c_str());
-    }
-}
-
-void cmdTick(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    long long nPasses = p_vecArgs.empty() ? 1 : parseNumber(p_vecArgs[0], 1, 1000);
-    int nChannel = p_objCamera.channel();
-    ISensorController& objController = p_objCamera.running(nChannel);
-    int nBefore = p_objCamera.currentScheme(nChannel);
-    for (long long i = 0; i < nPasses; ++i)
-        objController.sensorThread();
-    printf("channel %d: %lld scheduler passes, %s\n", nChannel, nPasses,
-           schemeChange(nBefore, p_objCamera.currentScheme(nChannel)).c_str());
-}
-
-// ---- what the stand-ins saw
-
-void cmdIsp(SimCamera&, const SimArgs& p_vecArgs) {
-    if (p_vecArgs.empty()) {
-        simfmt::printCalls(iasim::calls());
-    } else if (p_vecArgs[0] == "clear") {
-        iasim::clearCalls();
-    } else if (p_vecArgs[0] == "summary") {
-        simfmt::printCallSummary(iasim::calls());
-    } else {
-        throw CommandError("unknown isp option '" + p_vecArgs[0] + "' (clear, summary)");
-    }
-}
-
-void cmdVideo(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    if (!p_vecArgs.empty()) {
-        if (p_vecArgs[0] != "clear")
-            throw CommandError("unknown video option '" + p_vecArgs[0] + "' (clear)");
-        p_objCamera.video().clearNotifications();
-        return;
-    }
-    std::vector<RecordingVideoModule::Notification> vecNotes = p_objCamera.video().notifications();
-    if (vecNotes.empty()) printf("no video notifications\n");
-    for (const RecordingVideoModule::Notification& stNote : vecNotes)
-        printf("%s\n", simfmt::formatNotification(stNote).c_str());
-}
-
-void cmdStyle(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    int nChannel = p_objCamera.channel();
-    // The style as the web UI gets it: merged, then adapted to what the ISP reports.
-    std::string strStyle = p_objCamera.running(nChannel).getUIStyleFile();
-    if (p_vecArgs.empty()) {
-        printf("%s\n", strStyle.c_str());
-        return;
-    }
-    std::ofstream objOut(p_vecArgs[0], std::ios::binary);
-    if (!(objOut << strStyle)) throw CommandError("cannot write '" + p_vecArgs[0] + "'");
-    printf("style of channel %d written to %s (%zu bytes)\n", nChannel, p_vecArgs[0].c_str(),
-           strStyle.size());
-}
-
-// ---- the session
-
-void cmdHelp(SimCamera&, const SimArgs&) {
-    for (const SimCommand& stCommand : simCommands())
-        printf("%-30s %s\n", stCommand.szUsage, stCommand.szSummary);
-}
-
-void cmdQuit(SimCamera& p_objCamera, const SimArgs&) {
-    p_objCamera.requestQuit();
+std::string usageLine(const SimCommand& p_stCommand) {
+    std::string strUsage = p_stCommand.szUsage;
+    strUsage.resize(std::max(strUsage.size() + 1, kUsageWidth), ' ');
+    return strUsage + p_stCommand.szSummary + "\n";
 }
 
 }  // namespace
 
 const std::vector<SimCommand>& simCommands() {
-    static const std::vector<SimCommand> vecCommands = {
-        {"device", "device [name]", "show the device, or choose a variant (before the first init)",
-         cmdDevice},
-        {"init", "init [channel]", "start a channel's controller", cmdInit},
-        {"uinit", "uinit [channel]", "stop a channel's controller", cmdUinit},
-        {"channel", "channel [n]", "show or select the channel later commands address", cmdChannel},
-        {"get", "get <key>", "read a key (table name or decimal id)", cmdGet},
-        {"set", "set <key> <value> [nocache]", "apply a value, cached unless nocache", cmdSet},
-        {"restore", "restore <key>", "send the current scheme's value again", cmdRestore},
-        {"scheme", "scheme [n|factory]", "show or switch the current scheme", cmdScheme},
-        {"mode", "mode [0|1]", "show or set whether the scheduler switches schemes", cmdMode},
-        {"flush", "flush", "save the current scheme to its file", cmdFlush},
-        {"reload", "reload", "go back to the current scheme's file", cmdReload},
-        {"reset", "reset", "back to factory values (files recreated)", cmdReset},
-        {"table", "table [n|factory]", "print a scheme's keys and values", cmdTable},
-        {"clock", "clock [hh:mm|real]", "show or fix the device clock", cmdClock},
-        {"daynight", "daynight [day|night]", "show or set the day/night state the ISP reports",
-         cmdDayNight},
-        {"run", "run <seconds>", "let the scheduler threads run for simulated seconds", cmdRun},
-        {"tick", "tick [n]", "run n scheduler passes on this thread", cmdTick},
-        {"isp", "isp [clear|summary]", "print the ISP calls since the last clear", cmdIsp},
-        {"video", "video [clear]", "print the video module's notifications", cmdVideo},
-        {"setp", "setp <pairtext> [nocache]", "apply a pair text such as (34,50)(2337,128)",
-         cmdSetText},
-        {"getp", "getp <listtext>", "read keys by a list text such as (34,2337)", cmdGetText},
-        {"range", "range <key>", "the ISP's default and permitted values of a range key", cmdRange},
-        {"export", "export", "the whole current scheme as a pair text", cmdExport},
-        {"zoom", "zoom [in|out|position]", "show the zoom position and ratio, or move the lens",
-         cmdZoom},
-        {"focus", "focus [far|near|position]", "show the focus position, or move the focus",
-         cmdFocus},
-        {"iris", "iris [up|down|code]", "show the aperture code, or open, close or set it",
-         cmdIris},
-        {"shutter", "shutter [up|down|index]", "the maximum shutter's position in the ISP's list",
-         cmdShutter},
-        {"light", "light [ir|white] [0|1]", "show or switch a light (one at a time)", cmdLight},
-        {"lighttype", "lighttype <n>", "choose the light type (0 to 3)", cmdLightType},
-        {"lenslock", "lenslock [on|off]", "show or set the lens lock", cmdLensLock},
-        {"version", "version", "the camera version the ISP reports", cmdVersion},
-        {"style", "style [file]", "print the UI style, or write it to a file", cmdStyle},
-        {"status", "status", "show the device, the clock and every channel", cmdStatus},
-        {"help", "help", "list the commands", cmdHelp},
-        {"quit", "quit", "stop every channel and leave", cmdQuit},
-    };
-    return vecCommands;
+    return table();
 }
 
-const SimCommand* findSimCommand(const std::string& p_strName) {
-    for (const SimCommand& stCommand : simCommands()) {
-        if (p_strName == stCommand.szName) return &stCommand;
+const SimCommand& findSimCommand(const std::string& p_strName) {
+    std::vector<std::string> vecNear;
+    for (const SimCommand& stCommand : table()) {
+        if (p_strName == stCommand.szName) return stCommand;
+        if (simfmt::editDistance(p_strName, stCommand.szName) <= kNearCommand)
+            vecNear.push_back(stCommand.szName);
     }
-    return nullptr;
+    std::string strHint =
+        vecNear.empty() ? "" : ", did you mean " + simfmt::joined(vecNear, " or ") + "?";
+    throw CommandError("unknown command '" + p_strName + "' (help lists them" + strHint + ")");
+}
+
+Reply cmdHelp(SimCamera&, const SimArgs& p_vecArgs) {
+    Json objCommands = Json::array();
+    std::string strText;
+    for (const SimCommand& stCommand : table()) {
+        if (!p_vecArgs.empty() && p_vecArgs[0] != stCommand.szName) continue;
+        objCommands.push_back({{"name", stCommand.szName},
+                               {"usage", stCommand.szUsage},
+                               {"summary", stCommand.szSummary},
+                               {"help", stCommand.szHelp}});
+        strText += usageLine(stCommand);
+        if (!p_vecArgs.empty() && *stCommand.szHelp)
+            strText += std::string(stCommand.szHelp) + "\n";
+    }
+    if (objCommands.empty()) findSimCommand(p_vecArgs[0]);  // names the nearest commands
+    if (p_vecArgs.empty())
+        strText +=
+            "Any command also takes --json (its answer as one line of JSON) and -q (bare "
+            "values). Keys: table name, short name (brightness) or id.\n";
+    Reply stReply;
+    stReply.objJson = {{"commands", objCommands}};
+    stReply.strText = strText;
+    return stReply;
+}
+
+Reply cmdQuit(SimCamera& p_objCamera, const SimArgs&) {
+    p_objCamera.requestQuit();
+    return Reply{};
 }

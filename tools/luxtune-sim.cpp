@@ -1,96 +1,99 @@
 // luxtune-sim: the simulated camera. Real controllers run against the stand-ins of the ISP, the
 // device framework and the video module, on a copy of the sample device tree.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "SimCamera.h"
 #include "SimFormat.h"
+#include "SimGuided.h"
+#include "SimOptions.h"
+#include "SimOutput.h"
+#include "SimRoot.h"
+#include "SimShell.h"
+#include "SimSignals.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: luxtune-sim [--keep] [--echo] [--device NAME] [--guided]\n"
-    "       luxtune-sim [options] <command> [args] [; <command> ...]\n"
-    "       luxtune-sim [options] -c \"<command>; <command> ...\"\n"
-    "       luxtune-sim [options] -      (commands from standard input)\n"
-    "Without commands, a guided run. --keep keeps the working root; --echo repeats each\n"
-    "command before its output. 'luxtune-sim help' lists the commands.\n";
+constexpr const char* kLibraryLog = "/luxtune-lib.log";
 
-enum class Mode { kGuided, kCommands, kStdin };
+// The sample device tree: LUXTUNE_DEVICE_TREE when set, the one installed beside the program,
+// or the one in the source tree it was built from.
+std::string deviceTree() {
+    const char* szTree = getenv("LUXTUNE_DEVICE_TREE");
+    if (szTree && *szTree) return szTree;
+    std::error_code ec;
+    fs::path objExe = fs::read_symlink("/proc/self/exe", ec);
+    fs::path objInstalled = objExe.parent_path().parent_path() / LUXTUNE_INSTALLED_TREE;
+    if (!ec && fs::is_directory(objInstalled, ec)) return objInstalled.string();
+    return LUXTUNE_DEVICE_TREE;
+}
 
-struct Options {
-    Mode eMode = Mode::kGuided;
-    bool bHelp = false;
-    bool bKeep = false;
-    bool bEcho = false;
-    std::string strDevice;
-    std::string strCommands;
-};
+void note(const SimOptions& p_stOptions, const std::string& p_strText) {
+    if (!p_stOptions.bQuiet) fprintf(stderr, "%s\n", p_strText.c_str());
+}
 
-// False (with the usage said) when the command line is not understood.
-bool parseOptions(int argc, char** argv, Options& p_stOptions) {
-    int i = 1;
-    for (; i < argc && argv[i][0] == '-'; ++i) {
-        std::string strOption = argv[i];
-        bool bLast = i + 1 == argc;
-        if (strOption == "--help" || strOption == "-h") {
-            p_stOptions.bHelp = true;
-        } else if (strOption == "--keep") {
-            p_stOptions.bKeep = true;
-        } else if (strOption == "--echo") {
-            p_stOptions.bEcho = true;
-        } else if (strOption == "--guided") {
-            p_stOptions.eMode = Mode::kGuided;
-        } else if (strOption == "--device" && !bLast) {
-            p_stOptions.strDevice = argv[++i];
-        } else if (strOption == "-c" && !bLast) {
-            p_stOptions.eMode = Mode::kCommands;
-            p_stOptions.strCommands = argv[++i];
-        } else if (strOption == "-" && bLast) {
-            p_stOptions.eMode = Mode::kStdin;
-        } else {
-            fprintf(stderr, "%s", kUsage);
-            return false;
-        }
+// The working root, with the library's output sent where the options say; null (said why)
+// when either cannot be had.
+std::unique_ptr<SimRoot> prepareRoot(const SimOptions& p_stOptions) {
+    try {
+        std::unique_ptr<SimRoot> pRoot =
+            p_stOptions.strRoot.empty() ? SimRoot::temporary(deviceTree())
+                                        : SimRoot::persistent(p_stOptions.strRoot, deviceTree());
+        note(p_stOptions, "working root " + pRoot->path());
+        simout::routeLibraryOutput(p_stOptions.strLibOutput.empty() ? pRoot->path() + kLibraryLog
+                                                                    : p_stOptions.strLibOutput);
+        note(p_stOptions, "library output " + simout::libraryOutput());
+        return pRoot;
+    } catch (const std::exception& e) {
+        fprintf(stderr, "error: %s\n", e.what());
+        return nullptr;
     }
-    if (i < argc && p_stOptions.eMode != Mode::kGuided) {
-        fprintf(stderr, "%s", kUsage);
-        return false;
+}
+
+int runSession(SimCamera& p_objCamera, const SimOptions& p_stOptions) {
+    SimShell objShell(p_objCamera, {p_stOptions.bJson, p_stOptions.bQuiet, p_stOptions.bEcho});
+    if (!p_stOptions.strDevice.empty() &&
+        objShell.execute("device " + p_stOptions.strDevice) != SimShell::Outcome::kOk)
+        return kExitError;
+    switch (p_stOptions.eMode) {
+        case SimOptions::Mode::kCommands:
+            return objShell.runCommands(simfmt::splitCommands(p_stOptions.strCommands));
+        case SimOptions::Mode::kStdin:
+            return objShell.runStream(stdin, isatty(STDIN_FILENO));
+        default:
+            return runGuidedTour(p_objCamera, objShell);
     }
-    // Commands as arguments: the shell has split them into words, ";" among them.
-    for (; i < argc; ++i) {
-        p_stOptions.eMode = Mode::kCommands;
-        p_stOptions.strCommands += std::string(" ") + argv[i];
-    }
-    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options stOptions;
-    if (!parseOptions(argc, argv, stOptions)) return 2;
-    if (stOptions.bHelp) {
-        printf("%s", kUsage);
-        return 0;
+    SimOptions stOptions;
+    if (!parseSimOptions(argc, argv, stOptions)) return kExitOptions;
+    if (stOptions.bHelp || stOptions.bVersion) {
+        printf("%s", stOptions.bHelp ? kSimUsage : simVersionText().c_str());
+        return kExitOk;
     }
-    SimCamera objCamera(stOptions.bKeep);
-    if (!objCamera.open()) return 1;
-    try {
-        if (!stOptions.strDevice.empty()) objCamera.useDevice(stOptions.strDevice);
-    } catch (const CommandError& e) {
-        fprintf(stderr, "error: %s\n", e.what());
-        return 1;
+    simsig::catchInterrupts();
+    std::unique_ptr<SimRoot> pRoot = prepareRoot(stOptions);
+    if (!pRoot) return kExitError;
+    int nStatus = kExitOk;
+    {
+        SimCamera objCamera(*pRoot);
+        objCamera.setStrict(stOptions.bStrict);
+        nStatus = runSession(objCamera, stOptions);
     }
-    objCamera.setEcho(stOptions.bEcho);
-    switch (stOptions.eMode) {
-        case Mode::kCommands:
-            return objCamera.runCommands(simfmt::splitCommands(stOptions.strCommands));
-        case Mode::kStdin:
-            return objCamera.runStream(stdin, isatty(STDIN_FILENO));
-        default:
-            return runGuidedTour(objCamera);
+    simout::flushAnswers();
+    if (stOptions.bKeep && !pRoot->isPersistent()) {
+        pRoot->keep();
+        note(stOptions, "working root kept: " + pRoot->path());
     }
+    return nStatus;
 }

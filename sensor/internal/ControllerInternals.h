@@ -42,6 +42,8 @@ class ControllerInternals {
     static u32 version(C& c) { return c.m_nVersion; }
     static u32 lastSchedule(C& c) { return c.m_nLastSchedule; }
     static KeyVal* scheme(C& c, u32 p_nScheme) { return c.m_ppUserKeyVal[p_nScheme]; }
+    // Whether the scheme arrays exist (from a successful init to uinit).
+    static bool hasSchemes(C& c) { return c.m_ppUserKeyVal != nullptr; }
     static u32& lastScheduleRef(C& c) { return c.m_nLastSchedule; }
     static GThread* thread(C& c) { return c.m_pSensorThread; }
     // Frees the arrays and the table as an init that ran out of memory leaves them.

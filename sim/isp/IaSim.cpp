@@ -25,6 +25,19 @@
 
 namespace {
 
+constexpr int kZoomPosition = 1568;
+constexpr int kZoomIn = 1569;
+constexpr int kZoomOut = 1570;
+constexpr int kFocusPosition = 1552;
+constexpr int kFocusNear = 1553;
+constexpr int kFocusFar = 1554;
+
+std::map<int, iasim::Lens> defaultLenses() {
+    return {{kZoomPosition, iasim::kZoomLens}, {kFocusPosition, iasim::kFocusLens}};
+}
+
+thread_local bool t_bUnrecorded = false;
+
 struct Model {
     std::mutex mutex;
     bool bProfileLooked = false;
@@ -38,6 +51,10 @@ struct Model {
     std::string strVersion = "LUXSIM-ISP-1.0";
     int nClaimedCmdCnt = -1;
     int nClaimedItemsCnt = -1;
+    iasim::Enforce eEnforce = iasim::Enforce::accept;
+    std::map<int, iasim::Enforce> mapEnforce;  // commands whose profile line chose their own
+    int nRefuseStatus = -1;
+    std::map<int, iasim::Lens> mapLens = defaultLenses();
 };
 
 // Held calls wait here, outside the model's lock, so that other calls go on meanwhile.
@@ -92,6 +109,87 @@ void addDynamic(Model& m, int p_nCmd, const iasim::Range& p_objRange) {
     m.mapDynamic[p_nCmd] = p_objRange;
 }
 
+// The fields of a profile line, "name=value" each (other words are ignored).
+std::map<std::string, std::string> lineFields(std::istringstream& p_objWords) {
+    std::map<std::string, std::string> mapFields;
+    std::string strField;
+    while (p_objWords >> strField) {
+        size_t nEq = strField.find('=');
+        if (nEq != std::string::npos) mapFields[strField.substr(0, nEq)] = strField.substr(nEq + 1);
+    }
+    return mapFields;
+}
+
+int fieldOr(const std::map<std::string, std::string>& p_mapFields, const char* p_szName,
+            int p_nDefault) {
+    auto it = p_mapFields.find(p_szName);
+    return it == p_mapFields.end() ? p_nDefault : atoi(it->second.c_str());
+}
+
+bool enforceMode(const std::string& p_strWord, iasim::Enforce& p_eMode) {
+    if (p_strWord == "accept") p_eMode = iasim::Enforce::accept;
+    if (p_strWord == "clamp") p_eMode = iasim::Enforce::clamp;
+    if (p_strWord == "refuse") p_eMode = iasim::Enforce::refuse;
+    return p_strWord == "accept" || p_strWord == "clamp" || p_strWord == "refuse";
+}
+
+void readDynamicLine(Model& m, int p_nCmd, std::istringstream& p_objWords) {
+    std::map<std::string, std::string> mapFields = lineFields(p_objWords);
+    iasim::Range objRange;
+    objRange.default_val = fieldOr(mapFields, "default", 0);
+    objRange.param_type = fieldOr(mapFields, "type", 0);
+    objRange.min_val = fieldOr(mapFields, "min", 0);
+    objRange.max_val = fieldOr(mapFields, "max", 0);
+    if (mapFields.count("items")) objRange.items = parseList(mapFields["items"]);
+    addDynamic(m, p_nCmd, objRange);
+    iasim::Enforce eOwn = iasim::Enforce::accept;
+    if (mapFields.count("enforce") && enforceMode(mapFields["enforce"], eOwn))
+        m.mapEnforce[p_nCmd] = eOwn;
+}
+
+void readEnforceLine(Model& m, std::istringstream& p_objWords) {
+    std::string strMode;
+    p_objWords >> strMode;
+    int nStatus = -1;
+    if (!(p_objWords >> nStatus)) nStatus = -1;
+    if (enforceMode(strMode, m.eEnforce)) m.nRefuseStatus = nStatus;
+}
+
+void readLensLine(Model& m, std::istringstream& p_objWords) {
+    std::string strPart;
+    p_objWords >> strPart;
+    int nCmd = strPart == "zoom" ? kZoomPosition : strPart == "focus" ? kFocusPosition : 0;
+    if (nCmd == 0) return;
+    std::map<std::string, std::string> mapFields = lineFields(p_objWords);
+    iasim::Lens& stLens = m.mapLens[nCmd];
+    stLens.min_pos = fieldOr(mapFields, "min", stLens.min_pos);
+    stLens.max_pos = fieldOr(mapFields, "max", stLens.max_pos);
+    stLens.step = fieldOr(mapFields, "step", stLens.step);
+}
+
+// One line of a profile, its comment already cut.
+void readProfileLine(Model& m, const std::string& p_strLine) {
+    std::istringstream words(p_strLine);
+    std::string strKind;
+    int nCmd = 0;
+    if (!(words >> strKind)) return;
+    if (strKind == "version") {
+        std::getline(words >> std::ws, m.strVersion);
+    } else if (strKind == "enforce") {
+        readEnforceLine(m, words);
+    } else if (strKind == "lens") {
+        readLensLine(m, words);
+    } else if (!(words >> nCmd)) {
+        return;
+    } else if (strKind == "value") {
+        long nValue = 0;
+        words >> nValue;
+        m.mapProfileValues[nCmd] = static_cast<u32>(nValue);
+    } else if (strKind == "dynamic") {
+        readDynamicLine(m, nCmd, words);
+    }
+}
+
 bool loadProfileLocked(Model& m, const std::string& p_strPath) {
     std::ifstream in(p_strPath);
     if (!in) return false;
@@ -99,34 +197,7 @@ bool loadProfileLocked(Model& m, const std::string& p_strPath) {
     while (std::getline(in, strLine)) {
         size_t nHash = strLine.find('#');
         if (nHash != std::string::npos) strLine.erase(nHash);
-        std::istringstream words(strLine);
-        std::string strKind;
-        int nCmd = 0;
-        if (!(words >> strKind)) continue;
-        if (strKind == "version") {
-            std::getline(words >> std::ws, m.strVersion);
-            continue;
-        }
-        if (!(words >> nCmd)) continue;
-        if (strKind == "value") {
-            long nValue = 0;
-            words >> nValue;
-            m.mapProfileValues[nCmd] = static_cast<u32>(nValue);
-        } else if (strKind == "dynamic") {
-            iasim::Range objRange;
-            std::string strField;
-            while (words >> strField) {
-                size_t nEq = strField.find('=');
-                if (nEq == std::string::npos) continue;
-                std::string strName = strField.substr(0, nEq), strValue = strField.substr(nEq + 1);
-                if (strName == "default") objRange.default_val = atoi(strValue.c_str());
-                if (strName == "type") objRange.param_type = atoi(strValue.c_str());
-                if (strName == "min") objRange.min_val = atoi(strValue.c_str());
-                if (strName == "max") objRange.max_val = atoi(strValue.c_str());
-                if (strName == "items") objRange.items = parseList(strValue);
-            }
-            addDynamic(m, nCmd, objRange);
-        }
+        readProfileLine(m, strLine);
     }
     return true;
 }
@@ -233,8 +304,51 @@ void recordSet(iasim::Call& call, const void* p_pData) {
     call.value = vecWords[0];
 }
 
-void doSet(Model& m, iasim::Call& call) {
-    if (!call.words.empty()) m.mapValues[{call.channel, call.cmd}] = call.words;
+u32 clampToLens(const iasim::Lens& p_stLens, long long p_nPosition) {
+    if (p_nPosition < p_stLens.min_pos) return static_cast<u32>(p_stLens.min_pos);
+    if (p_nPosition > p_stLens.max_pos) return static_cast<u32>(p_stLens.max_pos);
+    return static_cast<u32>(p_nPosition);
+}
+
+// The value a set may keep under the enforce rule, in p_nValue; false when the ISP refuses it.
+bool admitted(const Model& m, int p_nCmd, u32& p_nValue) {
+    auto itLens = m.mapLens.find(p_nCmd);
+    u32 nPermitted = itLens != m.mapLens.end()
+                         ? clampToLens(itLens->second, static_cast<s32>(p_nValue))
+                         : correctValue(m, p_nCmd, p_nValue);
+    auto itOwn = m.mapEnforce.find(p_nCmd);
+    iasim::Enforce eRule = itOwn != m.mapEnforce.end() ? itOwn->second : m.eEnforce;
+    if (nPermitted == p_nValue || eRule == iasim::Enforce::accept) return true;
+    if (eRule == iasim::Enforce::refuse) return false;
+    p_nValue = nPermitted;
+    return true;
+}
+
+// Zoom and focus moves take their position one step towards the end they name.
+void moveLens(Model& m, const iasim::Call& call) {
+    int nPositionCmd = 0, nDirection = 0;
+    if (call.cmd == kZoomIn || call.cmd == kZoomOut) {
+        nPositionCmd = kZoomPosition;
+        nDirection = call.cmd == kZoomIn ? 1 : -1;
+    } else if (call.cmd == kFocusNear || call.cmd == kFocusFar) {
+        nPositionCmd = kFocusPosition;
+        nDirection = call.cmd == kFocusFar ? 1 : -1;
+    } else {
+        return;
+    }
+    const iasim::Lens& stLens = m.mapLens[nPositionCmd];
+    long long nNow = static_cast<s32>(readValue(m, call.channel, nPositionCmd));
+    m.mapValues[{call.channel, nPositionCmd}] = {
+        clampToLens(stLens, nNow + nDirection * static_cast<long long>(stLens.step))};
+}
+
+int doSet(Model& m, iasim::Call& call) {
+    if (call.words.empty()) return 0;
+    if (call.words.size() == 1 && !admitted(m, call.cmd, call.words[0])) return m.nRefuseStatus;
+    call.kept = call.words[0];
+    m.mapValues[{call.channel, call.cmd}] = call.words;
+    moveLens(m, call);
+    return 0;
 }
 
 // Writes a read's answer: exactly the declared size, from the stored words (zero beyond them).
@@ -277,8 +391,7 @@ void doGet(Model& m, iasim::Call& call, void* p_pData) {
 int serve(Model& m, iasim::Call& call, void* p_pData) {
     switch (call.option) {
         case IA_CMD_OPT_SET:
-            doSet(m, call);
-            return 0;
+            return doSet(m, call);
         case IA_CMD_OPT_GET:
             doGet(m, call, p_pData);
             return 0;
@@ -314,7 +427,8 @@ extern "C" int ia_ioctrl_v2(int channel, ia_cmd_e cmd, int option, void* data) {
     if (option == IA_CMD_OPT_SET) recordSet(call, data);
     int nStatus = injectedStatus(m, call.cmd, option);
     if (nStatus == 0) nStatus = data ? serve(m, call, data) : -1;
-    m.vecCalls.push_back(call);
+    call.status = nStatus;
+    if (!t_bUnrecorded) m.vecCalls.push_back(call);
     return nStatus;
 }
 
@@ -335,6 +449,10 @@ void reset() {
     m.strVersion = "LUXSIM-ISP-1.0";
     m.nClaimedCmdCnt = -1;
     m.nClaimedItemsCnt = -1;
+    m.eEnforce = Enforce::accept;
+    m.mapEnforce.clear();
+    m.nRefuseStatus = -1;
+    m.mapLens = defaultLenses();
 }
 
 std::vector<Call> calls() {
@@ -347,6 +465,14 @@ void clearCalls() {
     model().vecCalls.clear();
 }
 
+Unrecorded::Unrecorded() : m_bWas(t_bUnrecorded) {
+    t_bUnrecorded = true;
+}
+
+Unrecorded::~Unrecorded() {
+    t_bUnrecorded = m_bWas;
+}
+
 void setStatus(int p_nCmd, int p_nOption, int p_nStatus) {
     std::lock_guard<std::mutex> lock(model().mutex);
     if (p_nStatus == 0) {
@@ -354,6 +480,14 @@ void setStatus(int p_nCmd, int p_nOption, int p_nStatus) {
     } else {
         model().mapStatus[{p_nCmd, p_nOption}] = p_nStatus;
     }
+}
+
+std::vector<InjectedStatus> injectedStatuses() {
+    std::lock_guard<std::mutex> lock(model().mutex);
+    std::vector<InjectedStatus> vecStatuses;
+    for (const auto& [key, nStatus] : model().mapStatus)
+        vecStatuses.push_back({key.first, key.second, nStatus});
+    return vecStatuses;
 }
 
 void setValue(int p_nChannel, int p_nCmd, u32 p_nValue) {
@@ -389,6 +523,34 @@ void setDynamic(int p_nCmd, const Range& p_objRange) {
     addDynamic(model(), p_nCmd, p_objRange);
 }
 
+std::vector<std::pair<int, Range>> dynamicCommands() {
+    std::lock_guard<std::mutex> lock(model().mutex);
+    lookForProfile(model());
+    std::vector<std::pair<int, Range>> vecCommands;
+    for (int nCmd : model().vecDynamicOrder)
+        vecCommands.emplace_back(nCmd, model().mapDynamic[nCmd]);
+    return vecCommands;
+}
+
+void setEnforce(Enforce p_eEnforce, int p_nRefuseStatus) {
+    std::lock_guard<std::mutex> lock(model().mutex);
+    model().bProfileLooked = true;
+    model().eEnforce = p_eEnforce;
+    model().nRefuseStatus = p_nRefuseStatus;
+}
+
+Enforce enforce() {
+    std::lock_guard<std::mutex> lock(model().mutex);
+    lookForProfile(model());
+    return model().eEnforce;
+}
+
+void setLens(int p_nPositionCmd, const Lens& p_stLens) {
+    std::lock_guard<std::mutex> lock(model().mutex);
+    model().bProfileLooked = true;
+    model().mapLens[p_nPositionCmd] = p_stLens;
+}
+
 void setClaimedCounts(int p_nCmdCnt, int p_nItemsCnt) {
     std::lock_guard<std::mutex> lock(model().mutex);
     model().nClaimedCmdCnt = p_nCmdCnt;
@@ -400,6 +562,7 @@ void clearDynamic() {
     model().bProfileLooked = true;
     model().vecDynamicOrder.clear();
     model().mapDynamic.clear();
+    model().mapEnforce.clear();
 }
 
 bool loadProfile(const std::string& p_strPath) {

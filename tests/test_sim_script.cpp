@@ -1,0 +1,375 @@
+// The simulated camera run as a script runs it: exit statuses, answers on standard output apart
+// from warnings and errors, JSON that parses, names and values as typed, strict checks, faults,
+// sessions that span runs, and the end of a session by signal.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SensorKeys.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+struct SimRun {
+    int nExit = -1;
+    std::string strOut;  // standard output: the answers
+    std::string strErr;  // standard error: notes, warnings, failures, errors
+};
+
+std::string readFile(const std::string& p_strPath) {
+    std::ifstream objIn(p_strPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(objIn)), std::istreambuf_iterator<char>());
+}
+
+std::string tempPath(const char* p_szName) {
+    std::string strPath = std::string("/tmp/") + p_szName + "-XXXXXX";
+    close(mkstemp(&strPath[0]));
+    return strPath;
+}
+
+// The shell command that starts the program with a shell-quoted argument text, without a root
+// of the caller's, without colours, standard error to p_strErr.
+std::string simCommand(const std::string& p_strArgs, const std::string& p_strErr) {
+    return std::string("env -u LUXTUNE_ROOT NO_COLOR=1 ") + LUXTUNE_SIM_LAUNCHER + " '" +
+           LUXTUNE_SIM_BINARY + "' " + p_strArgs + " 2>" + p_strErr + " </dev/null";
+}
+
+SimRun runSim(const std::string& p_strArgs) {
+    std::string strErr = tempPath("luxtune-sim-err");
+    SimRun stRun;
+    FILE* pPipe = popen(simCommand(p_strArgs, strErr).c_str(), "r");
+    if (!pPipe) {
+        ADD_FAILURE() << "cannot run " << p_strArgs;
+        return stRun;
+    }
+    char szBuf[4096];
+    size_t nRead;
+    while ((nRead = fread(szBuf, 1, sizeof szBuf, pPipe)) > 0)
+        stRun.strOut.append(szBuf, nRead);
+    int nStatus = pclose(pPipe);
+    stRun.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    stRun.strErr = readFile(strErr);
+    unlink(strErr.c_str());
+    EXPECT_THAT(stRun.strErr, Not(HasSubstr("Sanitizer")));
+    EXPECT_THAT(stRun.strErr, Not(HasSubstr("runtime error:")));
+    return stRun;
+}
+
+std::string said(const SimRun& p_stRun) {
+    return "exit " + std::to_string(p_stRun.nExit) + "\n--- stdout\n" + p_stRun.strOut +
+           "--- stderr\n" + p_stRun.strErr;
+}
+
+std::vector<json> jsonLines(const std::string& p_strOut) {
+    std::vector<json> vecLines;
+    std::istringstream objLines(p_strOut);
+    std::string strLine;
+    while (std::getline(objLines, strLine))
+        vecLines.push_back(json::parse(strLine));  // throws, and fails the test, on any other text
+    return vecLines;
+}
+
+// The lines after the start of a channel: what the commands after init answered.
+std::string afterInit(const std::string& p_strOut) {
+    size_t nAt = p_strOut.find("ISP calls during init");
+    return nAt == std::string::npos ? p_strOut : p_strOut.substr(p_strOut.find('\n', nAt) + 1);
+}
+
+const json& rowOf(const json& p_objListing, const std::string& p_strName) {
+    for (const json& objRow : p_objListing["keys"]) {
+        if (objRow["name"] == p_strName) return objRow;
+    }
+    static const json s_objNone;
+    ADD_FAILURE() << p_strName << " is not listed";
+    return s_objNone;
+}
+
+}  // namespace
+
+TEST(SimScript, ExitStatusSaysWhetherTheLibraryRefusedAndTheRunStopsThere) {
+    const struct {
+        const char* szCommands;
+        int nExit;
+        const char* szStderr;
+    } cases[] = {
+        {"init; set brightness=70", 0, ""},
+        {"init; set brightness=999999", 3,
+         "failed: KEY_BRIGHTNESS set to 999999: status -34 (KEY_BRIGHTNESS failed)"},
+        {"init; lighttype 9", 3, "failed: light type 9 refused"},
+        {"init; shutter 99", 3, "failed: shutter to 99 failed"},
+        {"init; restore 99999", 3, "failed: 99999 could not be restored: status -1"},
+        {"init; fail brightness set -5; set brightness=60", 3,
+         "warning: the ISP answered -5 to cmd 34 (KEY_BRIGHTNESS) set 60"},
+        {"init; set brightness=60; disk full; flush", 3,
+         "failed: scheme 0 not saved (flush answered 0)"},
+        {"init; set brightness=60; powercut 1; flush", 3, "failed: scheme 0 not saved"},
+        {"init; set KEY_SCHEME_START_HOUR=25; flush", 3,
+         "failed: scheme 0 not saved (flush "
+         "answered 505)"},
+        {"init; lenslock on; zoom in", 0, "warning: the lens lock is on"},
+        {"init; frobnicate", 1, "error: unknown command 'frobnicate'"},
+        {"init; get brightnes", 1, "error: unknown key 'brightnes' (did you mean KEY_BRIGHTNESS?)"},
+        {"init; set brightness=bright", 1, "error: 'bright' is not a number"},
+        {"init; set wdr_mode=dim", 1, "nor an entry of KEY_WDR_MODE's menu (Off, On, Auto)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szCommands);
+        SimRun stRun = runSim(std::string("-c '") + c.szCommands + "; version'");
+        EXPECT_EQ(c.nExit, stRun.nExit) << said(stRun);
+        EXPECT_THAT(stRun.strErr, HasSubstr(c.szStderr)) << said(stRun);
+        EXPECT_EQ(c.nExit == 0, stRun.strOut.find("camera version") != std::string::npos)
+            << "a failure ends the run\n"
+            << said(stRun);
+    }
+    EXPECT_EQ(2, runSim("--frobnicate").nExit);
+}
+
+TEST(SimScript, QuestionableInputWarnsAndStrictChecksRefuseIt) {
+    const struct {
+        const char* szCommands;
+        const char* szProblem;
+    } cases[] = {
+        {"set KEY_BRIGHTNESS 999999", "KEY_BRIGHTNESS: 999999 is outside 0 to 100 (style)"},
+        {"set KEY_WDR_MODE 7", "KEY_WDR_MODE: 7 is not one of 0 (Off), 1 (On), 2 (Auto) (style)"},
+        {"get 99999", "99999 is not a key of the table"},
+        {"set 99999=1", "99999 is not a key of the table"},
+        {"getp (34,99999)", "99999 is not a key of the table"},
+        {"setp (34,abc)", "'(34,abc)' is not a (key,value) group of two numbers"},
+        {"setp (34,50)junk(2337,50)", "'junk' lies outside any group and is skipped"},
+        {"setp (2368,5)", "KEY_WDR_MODE: 5 is not one of"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szCommands);
+        SimRun stWarned = runSim(std::string("-c 'init; ") + c.szCommands + "'");
+        EXPECT_THAT(stWarned.strErr, HasSubstr("warning: " + std::string(c.szProblem)))
+            << said(stWarned);
+        EXPECT_NE(1, stWarned.nExit) << said(stWarned);
+        SimRun stStrict = runSim(std::string("--strict -c 'init; ") + c.szCommands + "'");
+        EXPECT_EQ(1, stStrict.nExit) << said(stStrict);
+        EXPECT_THAT(stStrict.strErr, HasSubstr("error: " + std::string(c.szProblem)));
+        EXPECT_THAT(stStrict.strErr, Not(HasSubstr("failed:"))) << "nothing reached the library";
+    }
+}
+
+TEST(SimScript, StrictChecksRefuseTheWholeRequestBeforeAnyPartIsSent) {
+    std::string strRoot = tempPath("luxtune-sim-root");
+    unlink(strRoot.c_str());
+    fs::create_directories(strRoot + "/tmp");
+    std::ofstream(strRoot + "/tmp/Debug.sign") << "6\n";  // the batch traces every key it sets
+    std::string strLog = strRoot + "/lib.log";
+    SimRun stRun = runSim("--strict --root " + strRoot + " --lib-output=" + strLog +
+                          " -c 'init; set brightness=70,contrast=999'");
+    EXPECT_EQ(1, stRun.nExit) << said(stRun);
+    std::string strLogged = readFile(strLog);
+    EXPECT_THAT(strLogged, HasSubstr("set KEY_BRIGHTNESS (34,50)")) << "init's traces are there";
+    EXPECT_THAT(strLogged, Not(HasSubstr("set KEY_BRIGHTNESS (34,70)")));
+    fs::remove_all(strRoot);
+}
+
+TEST(SimScript, AnswersStandApartFromTheLibrarysTraces) {
+    std::string strLog = tempPath("luxtune-sim-log");
+    SimRun stRun = runSim("--lib-output=" + strLog + " -c 'init; get brightness; getp (34)'");
+    ASSERT_EQ(0, stRun.nExit) << said(stRun);
+    EXPECT_EQ("KEY_BRIGHTNESS = 50\n(34,50)\n", afterInit(stRun.strOut)) << said(stRun);
+    std::string strLogged = readFile(strLog);
+    EXPECT_THAT(strLogged, HasSubstr("dnaCmdList.cmd_list[")) << "init's capability dump";
+    EXPECT_THAT(strLogged, HasSubstr("@@ out_Parameters = (34,50) @@\n")) << "byte for byte";
+    unlink(strLog.c_str());
+
+    SimRun stMixed = runSim("--lib-output=stdout -c 'init; getp (34)'");
+    EXPECT_THAT(stMixed.strOut, HasSubstr("@@ out_Parameters = (34,50) @@"));
+    SimRun stQuiet = runSim(
+        "-q --lib-output=null -c 'init; get brightness; set brightness=60; scheme 1; scheme; "
+        "mode; flush; uinit'");
+    EXPECT_EQ("50\n1\n1\n", stQuiet.strOut) << "only values, nothing from the actions";
+    EXPECT_EQ("", stQuiet.strErr) << "no notes under -q";
+    SimRun stBare =
+        runSim("-c 'init; get -q brightness,contrast; set -q brightness=70; get -q 34'");
+    EXPECT_EQ("50\n50\n70\n", afterInit(stBare.strOut)) << said(stBare);
+}
+
+TEST(SimScript, NamesAndValuesAsTypedReachTheSameKeys) {
+    const struct {
+        const char* szCommands;
+        const char* szAnswer;
+    } cases[] = {
+        {"get -q brightness; get -q Brightness; get -q KEY_BRIGHTNESS; get -q 34; get -q 0x22",
+         "50\n50\n50\n50\n50\n"},
+        {"set brightness=70,contrast=40; get -q brightness,contrast", "70\n40\n"},
+        {"set brightness=71 saturation=41; get -q brightness saturation", "71\n41\n"},
+        {"set wdr_mode=auto; get -q wdr_mode", "2\n"},
+        {"set KEY_EXPOSE_MODE shutterpriority; get -q expose_mode", "1\n"},
+        {"set dde_manual_strg=60; get -q KEY__DDE_MANUAL_STRG", "60\n"},
+        {"set brightness=72 nocache; get -q brightness", "50\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szCommands);
+        SimRun stRun = runSim(std::string("-q -c 'init; ") + c.szCommands + "'");
+        EXPECT_EQ(0, stRun.nExit) << said(stRun);
+        EXPECT_EQ(c.szAnswer, afterInit(stRun.strOut)) << said(stRun);
+    }
+    SimRun stHelp = runSim("help set");
+    EXPECT_THAT(stHelp.strOut, HasSubstr("set <key>=<value>[,...] [nocache]"));
+    EXPECT_THAT(stHelp.strOut, HasSubstr("v4l2-ctl -c"));
+    SimRun stVersion = runSim("--version");
+    EXPECT_EQ(0, stVersion.nExit);
+    EXPECT_THAT(stVersion.strOut,
+                testing::MatchesRegex("luxtune-sim [0-9.]+, parameter layout 8\n"));
+}
+
+TEST(SimScript, JsonAnswersParseAndCarryEveryKeysFacts) {
+    SimRun stRun = runSim(
+        "--json -c 'init; list; get brightness; set brightness=70; range max_shutter; "
+        "mode 0; schedule; fail brightness set -5; faults; lighttype 9'");
+    EXPECT_EQ(3, stRun.nExit) << said(stRun);
+    std::vector<json> vecLines = jsonLines(stRun.strOut);
+    ASSERT_EQ(10u, vecLines.size()) << said(stRun);
+    const json& objListing = vecLines[1]["result"];
+    EXPECT_EQ(getSensorKeyCount(), objListing["keys"].size());
+    const json& objBrightness = rowOf(objListing, "KEY_BRIGHTNESS");
+    EXPECT_EQ("brightness", objBrightness["shortName"]);
+    EXPECT_EQ("range", objBrightness["limits"]["kind"]);
+    EXPECT_EQ(100, objBrightness["limits"]["max"]);
+    EXPECT_TRUE(objBrightness["isp"]["listed"]);
+    EXPECT_EQ(50, objBrightness["factory"]);
+    EXPECT_EQ(4u, objBrightness["schemes"].size()) << "one value per user scheme";
+    const json& objWdr = rowOf(objListing, "KEY_WDR_MODE");
+    EXPECT_EQ("menu", objWdr["type"]);
+    EXPECT_EQ("Auto", objWdr["limits"]["entries"][2]["label"]);
+    const json& objWhite = rowOf(objListing, "KEY_WHITE_SWITCH");
+    EXPECT_EQ(168, objWhite["command"]);
+    EXPECT_EQ(50, vecLines[2]["result"]["keys"][0]["value"]);
+    EXPECT_EQ(0, vecLines[3]["result"]["keys"][0]["status"]);
+    EXPECT_TRUE(vecLines[4]["result"]["hostAnswered"]);
+    const json& objSchedule = vecLines[6]["result"];
+    EXPECT_EQ("manual", objSchedule["selection"]);
+    EXPECT_EQ(0, objSchedule["mode"]);
+    EXPECT_EQ(4u, objSchedule["windows"].size());
+    EXPECT_EQ(2400, objSchedule["windows"][0]["end"]);
+    EXPECT_EQ(-5, vecLines[8]["result"]["isp"][0]["status"]);
+    EXPECT_FALSE(vecLines[9]["ok"]);
+    EXPECT_EQ("light type 9 refused (0 to 3)", vecLines[9]["failure"]);
+    for (const json& objLine : vecLines)
+        EXPECT_TRUE(objLine.contains("command") && objLine.contains("warnings")) << objLine;
+
+    SimRun stError = runSim("--json -c 'init; get nosuchkey'");
+    EXPECT_EQ(1, stError.nExit);
+    std::vector<json> vecError = jsonLines(stError.strOut);
+    ASSERT_EQ(2u, vecError.size());
+    EXPECT_THAT(vecError[1]["error"].get<std::string>(), HasSubstr("unknown key 'nosuchkey'"));
+}
+
+TEST(SimScript, TraceNamesEachCommandByTheKeySentWithIt) {
+    std::string strCommands = "init; isp clear";
+    std::vector<std::string> vecExpected;
+    for (u32 i = 0; i < getSensorKeyCount(); ++i) {
+        const SensorKeyInfo* pInfo = getSensorKeyInfo(i);
+        if (pInfo->nCmd == 0 || pInfo->nCmd == pInfo->nKey) continue;
+        strCommands += std::string("; set ") + pInfo->szName + " 1 nocache";
+        vecExpected.push_back("ch0 cmd " + std::to_string(pInfo->nCmd) + " (" + pInfo->szName +
+                              ", key " + std::to_string(pInfo->nKey) + ") set 1");
+    }
+    ASSERT_FALSE(vecExpected.empty());
+    SimRun stRun = runSim("-c '" + strCommands + "; isp'");
+    ASSERT_EQ(0, stRun.nExit) << said(stRun);
+    for (const std::string& strLine : vecExpected)
+        EXPECT_THAT(stRun.strOut, HasSubstr(strLine + "\n")) << said(stRun);
+    EXPECT_THAT(stRun.strOut, Not(HasSubstr("(KEY_IR_MODE_INTELL)"))) << "168 is a command";
+}
+
+TEST(SimScript, FaultsAndTheLensAnswerAtThePrompt) {
+    const struct {
+        const char* szCommands;
+        const char* szAnswer;
+    } cases[] = {
+        {"zoom in; zoom in; zoom out",
+         "zoom in: done, position 17408, ratio 1.125x\nzoom in: done, position 18432, ratio "
+         "1.250x\nzoom out: done, position 17408, ratio 1.125x\n"},
+        {"focus far; focus far; focus near; focus",
+         "focus far: done, position 100\nfocus far: done, position 200\nfocus near: done, "
+         "position 100\nfocus position 100\n"},
+        {"fail 2368 get -4; disk ro; powercut 5 torn; unreadable sensor1_0; faults",
+         "ISP command 2368 (KEY_WDR_MODE), option get: answers -4\ndisk ro\npower cut armed at "
+         "disk operation 5 (0 so far)\nfiles whose path holds 'sensor1_0' cannot be read\n"},
+        {"fail any -1; disk full; faults clear",
+         "ISP: no injected status\ndisk ok\npower cut: none armed\nevery file can be read\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szCommands);
+        SimRun stRun = runSim(std::string("-c 'init; isp clear; ") + c.szCommands + "'");
+        EXPECT_EQ(0, stRun.nExit) << said(stRun);
+        std::string strOut = afterInit(stRun.strOut);
+        EXPECT_THAT(strOut, testing::EndsWith(c.szAnswer)) << said(stRun);
+    }
+}
+
+TEST(SimScript, PersistentRootContinuesFromTheLastFlush) {
+    std::string strRoot = tempPath("luxtune-sim-root");
+    unlink(strRoot.c_str());  // the program makes it
+    SimRun stFirst = runSim("--root " + strRoot +
+                            " --device dome -c 'init; set brightness=70; flush; set contrast=20; "
+                            "clock 09:15; daynight night'");
+    ASSERT_EQ(0, stFirst.nExit) << said(stFirst);
+    SimRun stSecond = runSim("--root " + strRoot +
+                             " -q -c 'init; get brightness,contrast; clock; daynight; "
+                             "device'");
+    EXPECT_EQ(0, stSecond.nExit) << said(stSecond);
+    // Contrast was set after the flush, so the next run starts without it.
+    const std::string strExpected = "70\n50\n09:15\nchannel 1: the ISP reports night\ndevice dome:";
+    EXPECT_THAT(afterInit(stSecond.strOut), testing::StartsWith(strExpected)) << said(stSecond);
+    SimRun stOther = runSim("--root " + strRoot + " -c 'device lpr'");
+    EXPECT_EQ(1, stOther.nExit);
+    EXPECT_THAT(stOther.strErr, HasSubstr("holds the schemes of the device dome"));
+    EXPECT_TRUE(fs::exists(strRoot + "/mnt/mtd/code/config_file/sensor1_0.cfg"));
+    fs::remove_all(strRoot);
+}
+
+TEST(SimScript, SignalEndsTheSessionAndRemovesTheTemporaryRoot) {
+    for (int nSignal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(nSignal);
+        std::string strErr = tempPath("luxtune-sim-err");
+        std::string strCommand =
+            "exec " + simCommand("-c \"init; run 3600\"", strErr) + " >/dev/null";
+        pid_t nPid = fork();
+        ASSERT_GE(nPid, 0);
+        if (nPid == 0) {
+            execl("/bin/sh", "sh", "-c", strCommand.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::string strRoot;
+        for (int i = 0; i < 500 && strRoot.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::string strText = readFile(strErr);
+            size_t nAt = strText.find("working root ");
+            size_t nEnd = strText.find('\n', nAt);
+            if (nAt != std::string::npos && nEnd != std::string::npos)
+                strRoot = strText.substr(nAt + 13, nEnd - nAt - 13);
+        }
+        ASSERT_FALSE(strRoot.empty()) << readFile(strErr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(nPid, nSignal);
+        int nStatus = 0;
+        waitpid(nPid, &nStatus, 0);
+        ASSERT_TRUE(WIFEXITED(nStatus)) << readFile(strErr);
+        EXPECT_EQ(128 + nSignal, WEXITSTATUS(nStatus));
+        EXPECT_FALSE(fs::exists(strRoot)) << strRoot;
+        unlink(strErr.c_str());
+    }
+}

@@ -1,0 +1,79 @@
+// Commands for the device and its channels.
+#include <climits>
+#include <cstdio>
+
+#include "SimCommands.h"
+#include "SimFormat.h"
+#include "SimOps.h"
+
+namespace {
+
+std::string deviceText(const DeviceReport& p_stDevice) {
+    return "device " + p_stDevice.name + ": " + p_stDevice.description + "\ndevice type " +
+           std::to_string(p_stDevice.type) + ", hardware model " + p_stDevice.model + ", code " +
+           p_stDevice.code + "\n";
+}
+
+std::string channelText(const ChannelState& p_stState) {
+    if (!p_stState.running) return "channel " + std::to_string(p_stState.channel) + " stopped\n";
+    return "channel " + std::to_string(p_stState.channel) + " running: scheme " +
+           std::to_string(p_stState.scheme) + ", mode " + std::to_string(p_stState.mode) + "\n";
+}
+
+std::string initText(const InitReport& r) {
+    std::string strModule = "module " + std::to_string(r.moduleId);
+    return "channel " + std::to_string(r.channel) + " running: camera " + std::to_string(r.camera) +
+           ", ISP channel " + std::to_string(r.ispChannel) + (r.thermal ? ", thermal sensor" : "") +
+           "\n" + strModule + " detail " + r.detail + "\n" + strModule + " parameters " +
+           r.parameters + "\nsensor type " + std::to_string(r.sensorType) + "\nfactory keys " +
+           std::to_string(r.factoryKeys) + "\nuser schemes 0 to " +
+           std::to_string(r.userSchemes - 1) + ", factory scheme " + std::to_string(r.userSchemes) +
+           "\nscheme " + std::to_string(r.scheme) + ", mode " + std::to_string(r.mode) +
+           "\nISP calls during init " + std::to_string(r.ispCalls) + "\n";
+}
+
+std::string statusText(const StatusReport& r) {
+    char szPace[64];
+    snprintf(szPace, sizeof szPace, "one simulated second lasts %.0f ms\n", r.msPerSecond);
+    std::string strText = deviceText(r.device) + "working root " + r.root +
+                          (r.persistentRoot ? " (kept between runs)" : "") + "\nlibrary output " +
+                          r.libraryOutput + "\n" + szPace + "device clock " + r.clock +
+                          (r.realClock ? "" : " (fixed)") + "\nchannel " +
+                          std::to_string(r.selected) + " selected\n";
+    for (const ChannelState& stState : r.channels)
+        strText += channelText(stState);
+    return strText;
+}
+
+}  // namespace
+
+Reply cmdDevice(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    DeviceReport stDevice = simops::device(p_objCamera, p_vecArgs.empty() ? "" : p_vecArgs[0]);
+    return replyOf(stDevice, deviceText(stDevice));
+}
+
+Reply cmdInit(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    InitReport stInit = simops::init(p_objCamera, p_objCamera.channelArg(p_vecArgs, 0));
+    Reply stReply = actionOf(stInit, initText(stInit));
+    if (!stInit.ok)
+        stReply.strFailure = "init of channel " + std::to_string(stInit.channel) + " failed";
+    return stReply;
+}
+
+Reply cmdUinit(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    ChannelState stState = simops::uinit(p_objCamera, p_objCamera.channelArg(p_vecArgs, 0));
+    return actionOf(stState, channelText(stState));
+}
+
+Reply cmdChannel(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    std::optional<int> optChoice;
+    if (!p_vecArgs.empty())
+        optChoice = static_cast<int>(simfmt::parseNumber(p_vecArgs[0], INT_MIN, INT_MAX));
+    ChannelState stState = simops::channel(p_objCamera, optChoice);
+    return replyOf(stState, "channel " + std::to_string(stState.channel) + "\n");
+}
+
+Reply cmdStatus(SimCamera& p_objCamera, const SimArgs&) {
+    StatusReport stStatus = simops::status(p_objCamera);
+    return replyOf(stStatus, statusText(stStatus));
+}

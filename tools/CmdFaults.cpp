@@ -1,0 +1,100 @@
+// Commands that inject faults into the stand-ins and show them.
+#include <climits>
+
+#include "SimCommands.h"
+#include "SimFormat.h"
+#include "SimKeys.h"
+#include "SimOps.h"
+#include "ia_ioctrl.h"
+
+namespace {
+
+constexpr const char* kOptionNames[] = {"set", "get", "range", "correct", "exec-status"};
+constexpr long long kMaxOperation = 1000000;
+
+// An ISP command: "any", a number, or a key (whose command it is).
+int commandArg(const std::string& p_strWord) {
+    if (p_strWord == "any") return -1;
+    if (simfmt::isNumber(p_strWord))
+        return static_cast<int>(simfmt::parseNumber(p_strWord, 0, INT_MAX));
+    const SensorKeyInfo* pInfo = findSensorKeyById(simkeys::parseKey(p_strWord));
+    if (!pInfo || pInfo->nCmd == 0)
+        throw CommandError("'" + p_strWord + "' is never sent to the ISP");
+    return static_cast<int>(pInfo->nCmd);
+}
+
+int optionArg(const std::string& p_strWord) {
+    if (p_strWord == "any") return -1;
+    for (int i = 0; i <= IA_CMD_OPT_GET_EXEC_STATUS; ++i) {
+        if (p_strWord == kOptionNames[i]) return i;
+    }
+    throw CommandError("unknown option '" + p_strWord +
+                       "' (set, get, range, correct, exec-status, any)");
+}
+
+std::string faultText(const FaultReport& r) {
+    std::string strText;
+    for (const IspFault& f : r.isp) {
+        std::string strCmd = f.cmd < 0 ? "any command" : "command " + simkeys::commandLabel(f.cmd);
+        strText += "ISP " + strCmd + ", option " + f.option + ": answers " +
+                   std::to_string(f.status) + "\n";
+    }
+    if (r.isp.empty()) strText += "ISP: no injected status\n";
+    strText += "disk " + r.disk + "\n";
+    if (r.powercut) {
+        strText += "power cut: the power has failed (powercut off restores it)\n";
+    } else if (r.powercutAt) {
+        strText += "power cut armed at disk operation " + std::to_string(r.powercutAt) + " (" +
+                   std::to_string(r.diskOperations) + " so far)\n";
+    } else {
+        strText += "power cut: none armed\n";
+    }
+    return strText + (r.unreadable.empty()
+                          ? "every file can be read\n"
+                          : "files whose path holds '" + r.unreadable + "' cannot be read\n");
+}
+
+Reply faultReply(const FaultReport& r) {
+    return replyOf(r, faultText(r));
+}
+
+}  // namespace
+
+Reply cmdFail(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    if (p_vecArgs.size() == 1) {
+        if (p_vecArgs[0] != "clear") throw CommandError("usage: fail <cmd> [option] <status>");
+        for (const IspFault& f : simops::faults(p_objCamera).isp)
+            simops::failIsp(p_objCamera, f.cmd, f.option == "any" ? -1 : optionArg(f.option), 0);
+        return faultReply(simops::faults(p_objCamera));
+    }
+    int nOption = p_vecArgs.size() == 3 ? optionArg(p_vecArgs[1]) : -1;
+    int nStatus = static_cast<int>(simfmt::parseNumber(p_vecArgs.back(), INT_MIN, INT_MAX));
+    return faultReply(simops::failIsp(p_objCamera, commandArg(p_vecArgs[0]), nOption, nStatus));
+}
+
+Reply cmdDisk(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera));
+    return faultReply(simops::setDisk(p_objCamera, p_vecArgs[0]));
+}
+
+Reply cmdPowerCut(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera));
+    if (p_vecArgs[0] == "off") {
+        if (p_vecArgs.size() > 1) throw CommandError("usage: powercut off");
+        return faultReply(simops::powerCut(p_objCamera, 0, ""));
+    }
+    int nAt = static_cast<int>(simfmt::parseNumber(p_vecArgs[0], 1, kMaxOperation));
+    return faultReply(simops::powerCut(p_objCamera, nAt, p_vecArgs.size() > 1 ? p_vecArgs[1] : ""));
+}
+
+Reply cmdUnreadable(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera));
+    return faultReply(
+        simops::setUnreadable(p_objCamera, p_vecArgs[0] == "off" ? "" : p_vecArgs[0]));
+}
+
+Reply cmdFaults(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera));
+    if (p_vecArgs[0] != "clear") throw CommandError("usage: faults [clear]");
+    return faultReply(simops::clearFaults(p_objCamera));
+}

@@ -1,0 +1,131 @@
+// Commands for schemes and the scheduler's choice among them.
+#include <algorithm>
+
+#include "SimCamera.h"
+#include "SimCommands.h"
+#include "SimFormat.h"
+#include "SimOps.h"
+
+namespace {
+
+std::string schemeChange(int p_nBefore, int p_nAfter) {
+    return p_nBefore == p_nAfter
+               ? "scheme " + std::to_string(p_nAfter)
+               : "scheme " + std::to_string(p_nBefore) + " -> " + std::to_string(p_nAfter);
+}
+
+std::optional<u32> schemeArg(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    if (p_vecArgs.empty()) return std::nullopt;
+    return p_objCamera.parseScheme(p_objCamera.channel(), p_vecArgs[0]);
+}
+
+// Why a flush wrote nothing, or "" when it wrote the scheme.
+std::string flushProblem(const FlushReport& r) {
+    switch (r.status) {
+        case 0:
+            break;
+        case 505:
+            return "its window starts after 24:00";
+        case 506:
+            return "its window ends after 24:00";
+        case 507:
+            return "its window does not start before it ends";
+        default:
+            return "the controller refused it";
+    }
+    if (r.hasFile && !r.written)
+        return "its file " + r.file + " does not hold it (the library's log says why)";
+    return "";
+}
+
+std::string flushText(const FlushReport& r) {
+    std::string strScheme = "scheme " + std::to_string(r.scheme);
+    std::string strProblem = flushProblem(r);
+    if (!strProblem.empty())
+        return strScheme + " not saved, " + strProblem + " (status " + std::to_string(r.status) +
+               ")\n";
+    return strScheme + (r.hasFile ? " saved\n" : " has no file: nothing saved\n");
+}
+
+std::string scheduleText(const ScheduleReport& r) {
+    std::string strText = "clock " + r.clock + (r.realClock ? "" : " (fixed)") +
+                          ", the ISP reports " + (r.night ? "night" : "day") + ", mode " +
+                          std::to_string(r.mode) + "\nselection " + r.selection +
+                          " (KEY_SCHEME_MODE " + std::to_string(r.schemeMode) + " in scheme 0)\n";
+    for (const WindowState& stWindow : r.windows)
+        strText += "scheme " + std::to_string(stWindow.scheme) + " window " + stWindow.why + "\n";
+    return strText + "current scheme " + std::to_string(r.current) + ": " + r.rule + "\n";
+}
+
+}  // namespace
+
+Reply cmdScheme(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    SchemeReport stReport =
+        simops::scheme(p_objCamera, p_objCamera.channel(), schemeArg(p_objCamera, p_vecArgs));
+    Reply stReply = replyOf(stReport, schemeChange(stReport.before, stReport.after) + "\n");
+    stReply.optBare = p_vecArgs.empty() ? std::to_string(stReport.after) + "\n" : "";
+    if (!stReport.ok) stReply.strFailure = "the switch to scheme " + p_vecArgs[0] + " failed";
+    return stReply;
+}
+
+Reply cmdMode(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    std::optional<int> optMode;
+    if (!p_vecArgs.empty()) optMode = static_cast<int>(simfmt::parseNumber(p_vecArgs[0], 0, 1));
+    ModeReport stReport = simops::mode(p_objCamera, p_objCamera.channel(), optMode);
+    Reply stReply =
+        replyOf(stReport, "mode " + std::to_string(stReport.mode) +
+                              (stReport.mode == 0 ? " (the scheduler switches nothing)\n"
+                                                  : " (the scheduler switches schemes)\n"));
+    stReply.optBare = optMode ? "" : std::to_string(stReport.mode) + "\n";
+    return stReply;
+}
+
+Reply cmdFlush(SimCamera& p_objCamera, const SimArgs&) {
+    FlushReport stReport = simops::flush(p_objCamera, p_objCamera.channel());
+    Reply stReply = actionOf(stReport, flushText(stReport));
+    std::string strProblem = flushProblem(stReport);
+    if (!strProblem.empty())
+        stReply.strFailure = "scheme " + std::to_string(stReport.scheme) +
+                             " not saved (flush "
+                             "answered " +
+                             std::to_string(stReport.status) + ")";
+    return stReply;
+}
+
+Reply cmdReload(SimCamera& p_objCamera, const SimArgs&) {
+    ReloadReport stReport = simops::reload(p_objCamera, p_objCamera.channel());
+    Reply stReply =
+        actionOf(stReport, "scheme " + std::to_string(stReport.scheme) + " reloaded from its file" +
+                               (stReport.ok ? "\n" : ", some values failed\n"));
+    if (!stReport.ok) stReply.strFailure = "the reload failed";
+    return stReply;
+}
+
+Reply cmdReset(SimCamera& p_objCamera, const SimArgs&) {
+    ReloadReport stReport = simops::reset(p_objCamera, p_objCamera.channel());
+    Reply stReply = actionOf(stReport, "channel " + std::to_string(stReport.channel) +
+                                           " back to factory values, scheme " +
+                                           std::to_string(stReport.scheme) + "\n");
+    if (!stReport.ok) stReply.strFailure = "the reset failed";
+    return stReply;
+}
+
+Reply cmdTable(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    SchemeTable stTable =
+        simops::table(p_objCamera, p_objCamera.channel(), schemeArg(p_objCamera, p_vecArgs));
+    std::string strText = std::string(stTable.factory ? "factory " : "") + "scheme " +
+                          std::to_string(stTable.scheme) + " of channel " +
+                          std::to_string(stTable.channel) + ": " +
+                          std::to_string(stTable.values.size()) + " keys\n";
+    for (const KeyValue& stValue : stTable.values) {
+        std::string strName = stValue.name;
+        strName.resize(std::max<size_t>(strName.size(), 40), ' ');
+        strText += strName + " " + std::to_string(stValue.value) + "\n";
+    }
+    return replyOf(stTable, strText);
+}
+
+Reply cmdSchedule(SimCamera& p_objCamera, const SimArgs&) {
+    ScheduleReport stReport = simops::schedule(p_objCamera, p_objCamera.channel());
+    return replyOf(stReport, scheduleText(stReport));
+}

@@ -1,0 +1,69 @@
+// Commands for time: the clock, the day/night state and the scheduler's passes.
+#include "SimCamera.h"
+#include "SimCommands.h"
+#include "SimFormat.h"
+#include "SimOps.h"
+
+namespace {
+
+constexpr long long kMaxRunSeconds = 3600;
+constexpr long long kMaxTicks = 1000;
+constexpr int kLastHour = 23;
+constexpr int kLastMinute = 59;
+
+std::string changeText(const SchemeChange& p_stChange) {
+    return p_stChange.before == p_stChange.after ? "scheme " + std::to_string(p_stChange.after)
+                                                 : "scheme " + std::to_string(p_stChange.before) +
+                                                       " -> " + std::to_string(p_stChange.after);
+}
+
+ClockReport clockFrom(SimCamera& p_objCamera, const std::string& p_strTime) {
+    if (p_strTime == "real") return simops::useRealClock(p_objCamera);
+    size_t nColon = p_strTime.find(':');
+    if (nColon == std::string::npos)
+        throw CommandError("'" + p_strTime + "' is not a time (hh:mm)");
+    return simops::setClock(
+        p_objCamera,
+        static_cast<int>(simfmt::parseNumber(p_strTime.substr(0, nColon), 0, kLastHour)),
+        static_cast<int>(simfmt::parseNumber(p_strTime.substr(nColon + 1), 0, kLastMinute)));
+}
+
+}  // namespace
+
+Reply cmdClock(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    ClockReport stClock =
+        p_vecArgs.empty() ? simops::clock(p_objCamera) : clockFrom(p_objCamera, p_vecArgs[0]);
+    Reply stReply = replyOf(stClock, "clock " + stClock.time + "\n");
+    stReply.optBare = stClock.time + "\n";
+    return stReply;
+}
+
+Reply cmdDayNight(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    std::optional<bool> optNight;
+    if (!p_vecArgs.empty()) {
+        if (p_vecArgs[0] != "day" && p_vecArgs[0] != "night")
+            throw CommandError("'" + p_vecArgs[0] + "' is neither day nor night");
+        optNight = p_vecArgs[0] == "night";
+    }
+    DayNightReport stReport = simops::dayNight(p_objCamera, p_objCamera.channel(), optNight);
+    return replyOf(stReport, "channel " + std::to_string(stReport.channel) + ": the ISP reports " +
+                                 (stReport.night ? "night\n" : "day\n"));
+}
+
+Reply cmdRun(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    RunReport stReport =
+        simops::run(p_objCamera, simfmt::parseNumber(p_vecArgs[0], 0, kMaxRunSeconds));
+    std::string strText = "ran " + std::to_string(stReport.seconds) + " s\n";
+    for (const SchemeChange& stChange : stReport.channels)
+        strText +=
+            "channel " + std::to_string(stChange.channel) + " " + changeText(stChange) + "\n";
+    return actionOf(stReport, strText);
+}
+
+Reply cmdTick(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    long long nPasses = p_vecArgs.empty() ? 1 : simfmt::parseNumber(p_vecArgs[0], 1, kMaxTicks);
+    TickReport stReport = simops::tick(p_objCamera, p_objCamera.channel(), nPasses);
+    return actionOf(stReport, "channel " + std::to_string(stReport.change.channel) + ": " +
+                                  std::to_string(stReport.passes) + " scheduler passes, " +
+                                  changeText(stReport.change) + "\n");
+}

@@ -1,0 +1,91 @@
+// Operations on schemes: switching, the parameter mode, saving, reloading and resetting.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "SimFormat.h"
+#include "SimKeys.h"
+#include "SimOps.h"
+#include "internal/DevicePaths.h"
+
+namespace simops {
+
+namespace {
+
+// Whether the scheme's file holds exactly the scheme's records: a save can fail without the
+// library saying so to its caller (it reports the failed write in its log).
+bool fileHolds(const std::string& p_strHostPath, const std::vector<KeyVal>& p_vecRecords) {
+    std::ifstream objIn(p_strHostPath, std::ios::binary);
+    std::string strBytes((std::istreambuf_iterator<char>(objIn)), std::istreambuf_iterator<char>());
+    return !p_vecRecords.empty() && strBytes.size() == p_vecRecords.size() * sizeof(KeyVal) &&
+           memcmp(strBytes.data(), p_vecRecords.data(), strBytes.size()) == 0;
+}
+
+}  // namespace
+
+SchemeReport scheme(SimCamera& p_objCamera, int p_nChannel, std::optional<u32> p_optScheme) {
+    SchemeReport stReport;
+    stReport.channel = p_nChannel;
+    stReport.before = p_objCamera.currentScheme(p_nChannel);
+    if (p_optScheme)
+        stReport.ok =
+            p_objCamera.running(p_nChannel).setParamScheme(static_cast<int>(*p_optScheme));
+    stReport.after = p_objCamera.currentScheme(p_nChannel);
+    return stReport;
+}
+
+ModeReport mode(SimCamera& p_objCamera, int p_nChannel, std::optional<int> p_optMode) {
+    ISensorController& objController = p_objCamera.running(p_nChannel);
+    if (p_optMode) objController.setParamMode(*p_optMode);
+    ModeReport stReport{p_nChannel, -1};
+    objController.getParamMode(stReport.mode);
+    return stReport;
+}
+
+FlushReport flush(SimCamera& p_objCamera, int p_nChannel) {
+    FlushReport stReport;
+    stReport.channel = p_nChannel;
+    stReport.status = p_objCamera.running(p_nChannel).flush();
+    stReport.scheme = p_objCamera.currentScheme(p_nChannel);
+    stReport.hasFile = stReport.scheme >= 0 &&
+                       static_cast<u32>(stReport.scheme) < p_objCamera.schemeCount(p_nChannel);
+    if (!stReport.hasFile) return stReport;
+    u32 nScheme = static_cast<u32>(stReport.scheme);
+    stReport.file = luxtune::paths::schemeFile(p_objCamera.cameraId(p_nChannel),
+                                               p_objCamera.thermalChannel(p_nChannel), nScheme);
+    stReport.written =
+        stReport.status == 0 && fileHolds(p_objCamera.hostPath(stReport.file),
+                                          p_objCamera.schemeRecords(p_nChannel, nScheme));
+    return stReport;
+}
+
+ReloadReport reload(SimCamera& p_objCamera, int p_nChannel) {
+    ReloadReport stReport;
+    stReport.channel = p_nChannel;
+    stReport.ok = p_objCamera.running(p_nChannel).resetToLastParameters();
+    stReport.scheme = p_objCamera.currentScheme(p_nChannel);
+    return stReport;
+}
+
+ReloadReport reset(SimCamera& p_objCamera, int p_nChannel) {
+    ReloadReport stReport;
+    stReport.channel = p_nChannel;
+    stReport.ok = p_objCamera.running(p_nChannel).resetParameters();
+    stReport.scheme = p_objCamera.currentScheme(p_nChannel);
+    return stReport;
+}
+
+SchemeTable table(SimCamera& p_objCamera, int p_nChannel, std::optional<u32> p_optScheme) {
+    int nCurrent = p_objCamera.currentScheme(p_nChannel);
+    if (!p_optScheme && nCurrent < 0) throw CommandError("no scheme is current yet");
+    SchemeTable stTable;
+    stTable.channel = p_nChannel;
+    stTable.scheme = p_optScheme ? *p_optScheme : static_cast<u32>(nCurrent);
+    stTable.factory = stTable.scheme == p_objCamera.schemeCount(p_nChannel);
+    for (const KeyVal& stRec : p_objCamera.schemeRecords(p_nChannel, stTable.scheme))
+        stTable.values.push_back(
+            {stRec.key, simkeys::keyName(stRec.key), static_cast<int>(stRec.value)});
+    return stTable;
+}
+
+}  // namespace simops

@@ -1,0 +1,112 @@
+// The operations of the simulated camera: what the prompt's commands (and any other front end)
+// ask of the session, each answering a record of SimResults.h. They print nothing. A request
+// that cannot be carried out as asked is a CommandError; what the library refuses is in the
+// answer.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SimCamera.h"
+#include "SimResults.h"
+
+namespace simops {
+
+// ---- device and channels
+DeviceReport device(SimCamera& p_objCamera, const std::string& p_strChoice);
+InitReport init(SimCamera& p_objCamera, int p_nChannel);
+ChannelState uinit(SimCamera& p_objCamera, int p_nChannel);
+ChannelState channel(SimCamera& p_objCamera, std::optional<int> p_optChoice);
+StatusReport status(SimCamera& p_objCamera);
+
+// ---- keys
+struct Assignment {
+    u32 nKey;
+    int nValue;
+};
+// Every key of the table with what the style, the ISP and the schemes say of it; the filter
+// keeps the keys whose names hold it (any case).
+KeyListing listKeys(SimCamera& p_objCamera, int p_nChannel, const std::string& p_strFilter);
+GetReport getKeys(SimCamera& p_objCamera, int p_nChannel, const std::vector<u32>& p_vecKeys);
+SetReport setKeys(SimCamera& p_objCamera, int p_nChannel,
+                  const std::vector<Assignment>& p_vecAssignments, bool p_bCache);
+RestoreReport restoreKey(SimCamera& p_objCamera, int p_nChannel, u32 p_nKey);
+// A value word as typed: a number, or the label of one of the key's menu entries.
+int parseValue(SimCamera& p_objCamera, int p_nChannel, u32 p_nKey, const std::string& p_strWord);
+
+// ---- the text protocol and ranges
+PairTextReport setPairText(SimCamera& p_objCamera, int p_nChannel, const std::string& p_strText,
+                           bool p_bCache);
+ListTextReport getListText(SimCamera& p_objCamera, int p_nChannel, const std::string& p_strText);
+ExportReport exportScheme(SimCamera& p_objCamera, int p_nChannel);
+RangeReport range(SimCamera& p_objCamera, int p_nChannel, u32 p_nKey);
+// Every command the ISP lists, with its range.
+RangeListing ranges(SimCamera& p_objCamera, int p_nChannel);
+
+// ---- schemes
+SchemeReport scheme(SimCamera& p_objCamera, int p_nChannel, std::optional<u32> p_optScheme);
+ModeReport mode(SimCamera& p_objCamera, int p_nChannel, std::optional<int> p_optMode);
+FlushReport flush(SimCamera& p_objCamera, int p_nChannel);
+ReloadReport reload(SimCamera& p_objCamera, int p_nChannel);
+ReloadReport reset(SimCamera& p_objCamera, int p_nChannel);
+SchemeTable table(SimCamera& p_objCamera, int p_nChannel, std::optional<u32> p_optScheme);
+
+// ---- time and the scheduler
+ScheduleReport schedule(SimCamera& p_objCamera, int p_nChannel);
+ClockReport clock(SimCamera& p_objCamera);
+ClockReport setClock(SimCamera& p_objCamera, int p_nHour, int p_nMinute);
+ClockReport useRealClock(SimCamera& p_objCamera);
+DayNightReport dayNight(SimCamera& p_objCamera, int p_nChannel, std::optional<bool> p_optNight);
+RunReport run(SimCamera& p_objCamera, long long p_nSeconds);
+TickReport tick(SimCamera& p_objCamera, int p_nChannel, long long p_nPasses);
+
+// ---- direct controls. An action "" only reads; "to" goes to the target.
+LensReport zoom(SimCamera& p_objCamera, int p_nChannel, const std::string& p_strAction,
+                int p_nTarget);
+LensReport focus(SimCamera& p_objCamera, int p_nChannel, const std::string& p_strAction,
+                 int p_nTarget);
+IrisReport iris(SimCamera& p_objCamera, int p_nChannel, const std::string& p_strAction,
+                int p_nTarget);
+ShutterReport shutter(SimCamera& p_objCamera, int p_nChannel, const std::string& p_strAction,
+                      int p_nTarget);
+// p_strLight "" only reads; "ir" or "white" switches that light to p_nValue.
+LightReport light(SimCamera& p_objCamera, int p_nChannel, const std::string& p_strLight,
+                  int p_nValue);
+LightTypeReport lightType(SimCamera& p_objCamera, int p_nChannel, int p_nType);
+LensLockReport lensLock(SimCamera& p_objCamera, int p_nChannel, std::optional<bool> p_optOn);
+VersionReport version(SimCamera& p_objCamera, int p_nChannel);
+
+// ---- what the stand-ins received
+TraceReport ispTrace();
+TraceSummary ispSummary();
+void clearIspTrace();
+VideoReport videoTrace(SimCamera& p_objCamera);
+void clearVideoTrace(SimCamera& p_objCamera);
+// The ISP calls made while one lives that answered a status other than 0, in words: a library
+// may pass over a refusal (and answer 0) where the engineer should hear of it.
+class IspRefusals {
+  public:
+    IspRefusals();
+    std::vector<std::string> found() const;
+
+  private:
+    size_t m_nFirst;
+};
+// The UI style, written to p_strFile unless it is empty.
+StyleReport style(SimCamera& p_objCamera, int p_nChannel, const std::string& p_strFile);
+
+// ---- faults
+FaultReport faults(SimCamera& p_objCamera);
+// Calls of the command (-1: any) with the option (-1: any) answer the status (0 clears).
+FaultReport failIsp(SimCamera& p_objCamera, int p_nCmd, int p_nOption, int p_nStatus);
+FaultReport setDisk(SimCamera& p_objCamera, const std::string& p_strState);
+// The power fails at the p_nAt-th disk operation from now (0: no cut; the disk works again).
+FaultReport powerCut(SimCamera& p_objCamera, int p_nAt, const std::string& p_strOutcome);
+FaultReport setUnreadable(SimCamera& p_objCamera, const std::string& p_strPathPart);
+FaultReport clearFaults(SimCamera& p_objCamera);
+
+// The option names of the ISP call ("set", "get", "range", "correct", "exec-status").
+const char* optionName(int p_nOption);
+
+}  // namespace simops

@@ -1,0 +1,27 @@
+// The program's own options, before any command.
+#pragma once
+
+#include <string>
+
+struct SimOptions {
+    enum class Mode { kGuided, kCommands, kStdin };
+    Mode eMode = Mode::kGuided;
+    bool bHelp = false;
+    bool bVersion = false;
+    bool bKeep = false;
+    bool bEcho = false;
+    bool bJson = false;
+    bool bQuiet = false;
+    bool bStrict = false;
+    std::string strDevice;
+    std::string strRoot;       // a persistent root, or "" for a temporary one
+    std::string strLibOutput;  // "" for the log file in the root
+    std::string strCommands;
+};
+
+extern const char* const kSimUsage;
+
+// False (with the usage said on standard error) when the command line is not understood.
+bool parseSimOptions(int argc, char** argv, SimOptions& p_stOptions);
+// The program's version and the library's parameter layout version.
+std::string simVersionText();
