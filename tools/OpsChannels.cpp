@@ -37,9 +37,9 @@ DeviceReport device(SimCamera& p_objCamera, const std::string& p_strChoice) {
 InitReport init(SimCamera& p_objCamera, int p_nChannel) {
     InitReport stReport;
     stReport.channel = p_nChannel;
-    size_t nCallsBefore = iasim::calls().size();
+    size_t nCallsBefore = iasim::callsLogged();
     stReport.ok = p_objCamera.start(p_nChannel);
-    stReport.ispCalls = iasim::calls().size() - nCallsBefore;
+    stReport.ispCalls = iasim::callsLogged() - nCallsBefore;
     ISensorController& objController = p_objCamera.running(p_nChannel);
     ModuleConfigure objModule = p_objCamera.modules()[static_cast<size_t>(p_nChannel - 1)];
     stReport.camera = p_objCamera.cameraId(p_nChannel);

@@ -54,9 +54,9 @@ const char* optionName(int p_nOption) {
 
 // A run of identical calls is one line with its count: the scheduler reads the day/night state
 // on every pass, and repeats would flood the trace.
-TraceReport ispTrace() {
+TraceReport ispTraceSince(size_t& p_nCursor) {
     TraceReport stReport;
-    for (const iasim::Call& stCall : iasim::calls()) {
+    for (const iasim::Call& stCall : iasim::callsSince(p_nCursor)) {
         TraceLine stLine = traceLine(stCall);
         if (!stReport.calls.empty() && sameCall(stReport.calls.back(), stLine)) {
             ++stReport.calls.back().repeat;
@@ -65,6 +65,11 @@ TraceReport ispTrace() {
         }
     }
     return stReport;
+}
+
+TraceReport ispTrace() {
+    size_t nCursor = 0;
+    return ispTraceSince(nCursor);
 }
 
 TraceSummary ispSummary() {
@@ -98,13 +103,12 @@ void clearIspTrace() {
     iasim::clearCalls();
 }
 
-IspRefusals::IspRefusals() : m_nFirst(iasim::calls().size()) {}
+IspRefusals::IspRefusals() : m_nFirst(iasim::callsLogged()) {}
 
 std::vector<std::string> IspRefusals::found() const {
-    std::vector<iasim::Call> vecCalls = iasim::calls();
+    size_t nCursor = m_nFirst;
     std::vector<std::string> vecFound;
-    for (size_t i = m_nFirst; i < vecCalls.size(); ++i) {
-        const iasim::Call& stCall = vecCalls[i];
+    for (const iasim::Call& stCall : iasim::callsSince(nCursor)) {
         if (stCall.status == 0) continue;
         vecFound.push_back(
             "the ISP answered " + std::to_string(stCall.status) + " to cmd " +
@@ -114,13 +118,22 @@ std::vector<std::string> IspRefusals::found() const {
     return vecFound;
 }
 
-VideoReport videoTrace(SimCamera& p_objCamera) {
+VideoReport videoTraceSince(SimCamera& p_objCamera, size_t& p_nCursor) {
+    std::vector<RecordingVideoModule::Notification> vecNotes = p_objCamera.video().notifications();
+    if (p_nCursor > vecNotes.size()) p_nCursor = 0;  // cleared since
     VideoReport stReport;
-    for (const RecordingVideoModule::Notification& stNote : p_objCamera.video().notifications()) {
+    for (size_t i = p_nCursor; i < vecNotes.size(); ++i) {
+        const RecordingVideoModule::Notification& stNote = vecNotes[i];
         stReport.notifications.push_back(
             {stNote.channel, stNote.key, simkeys::keyIdName(stNote.key), stNote.value});
     }
+    p_nCursor = vecNotes.size();
     return stReport;
+}
+
+VideoReport videoTrace(SimCamera& p_objCamera) {
+    size_t nCursor = 0;
+    return videoTraceSince(p_objCamera, nCursor);
 }
 
 void clearVideoTrace(SimCamera& p_objCamera) {

@@ -79,9 +79,12 @@ VersionReport version(SimCamera& p_objCamera, int p_nChannel);
 
 // ---- what the stand-ins received
 TraceReport ispTrace();
+// What was logged at or after the cursor (0: all that is held); the cursor moves past it.
+TraceReport ispTraceSince(size_t& p_nCursor);
 TraceSummary ispSummary();
 void clearIspTrace();
 VideoReport videoTrace(SimCamera& p_objCamera);
+VideoReport videoTraceSince(SimCamera& p_objCamera, size_t& p_nCursor);
 void clearVideoTrace(SimCamera& p_objCamera);
 // The ISP calls made while one lives that answered a status other than 0, in words: a library
 // may pass over a refusal (and answer 0) where the engineer should hear of it.

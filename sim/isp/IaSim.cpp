@@ -42,6 +42,7 @@ struct Model {
     std::mutex mutex;
     bool bProfileLooked = false;
     std::vector<iasim::Call> vecCalls;
+    size_t nDropped = 0;  // calls logged once but no longer held (cleared or past the cap)
     std::map<std::pair<int, int>, int> mapStatus;               // (cmd, option) -> status
     std::map<std::pair<int, int>, std::vector<u32>> mapValues;  // (channel, cmd) -> words
     std::map<int, u32> mapProfileValues;
@@ -415,6 +416,22 @@ int serve(Model& m, iasim::Call& call, void* p_pData) {
     }
 }
 
+// A camera left running polls the ISP on every scheduler pass: the log keeps the latest calls
+// only, dropping the older half at a time so that logging stays cheap.
+void logCall(Model& m, const iasim::Call& p_stCall) {
+    if (m.vecCalls.size() >= 2 * iasim::kCallLogLimit) {
+        m.vecCalls.erase(m.vecCalls.begin(),
+                         m.vecCalls.begin() + static_cast<std::ptrdiff_t>(iasim::kCallLogLimit));
+        m.nDropped += iasim::kCallLogLimit;
+    }
+    m.vecCalls.push_back(p_stCall);
+}
+
+void dropCalls(Model& m) {
+    m.nDropped += m.vecCalls.size();
+    m.vecCalls.clear();
+}
+
 }  // namespace
 
 extern "C" int ia_ioctrl_v2(int channel, ia_cmd_e cmd, int option, void* data) {
@@ -428,7 +445,7 @@ extern "C" int ia_ioctrl_v2(int channel, ia_cmd_e cmd, int option, void* data) {
     int nStatus = injectedStatus(m, call.cmd, option);
     if (nStatus == 0) nStatus = data ? serve(m, call, data) : -1;
     call.status = nStatus;
-    if (!t_bUnrecorded) m.vecCalls.push_back(call);
+    if (!t_bUnrecorded) logCall(m, call);
     return nStatus;
 }
 
@@ -439,7 +456,7 @@ void reset() {
     Model& m = model();
     std::lock_guard<std::mutex> lock(m.mutex);
     m.bProfileLooked = false;
-    m.vecCalls.clear();
+    dropCalls(m);
     m.mapStatus.clear();
     m.mapValues.clear();
     m.mapProfileValues.clear();
@@ -462,7 +479,22 @@ std::vector<Call> calls() {
 
 void clearCalls() {
     std::lock_guard<std::mutex> lock(model().mutex);
-    model().vecCalls.clear();
+    dropCalls(model());
+}
+
+size_t callsLogged() {
+    std::lock_guard<std::mutex> lock(model().mutex);
+    return model().nDropped + model().vecCalls.size();
+}
+
+std::vector<Call> callsSince(size_t& p_nCursor) {
+    Model& m = model();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    size_t nFirst = p_nCursor > m.nDropped ? p_nCursor - m.nDropped : 0;
+    p_nCursor = m.nDropped + m.vecCalls.size();
+    if (nFirst >= m.vecCalls.size()) return {};
+    return std::vector<Call>(m.vecCalls.begin() + static_cast<std::ptrdiff_t>(nFirst),
+                             m.vecCalls.end());
 }
 
 Unrecorded::Unrecorded() : m_bWas(t_bUnrecorded) {

@@ -68,8 +68,14 @@ struct InjectedStatus {
 // Forgets values, log, statuses and dynamic commands; the profile is looked for again.
 void reset();
 
+// The log holds the latest kCallLogLimit to twice that many calls.
+constexpr size_t kCallLogLimit = size_t{1} << 16;
 std::vector<Call> calls();
 void clearCalls();
+// Calls logged since the start, cleared or dropped ones included: a reader's cursor.
+size_t callsLogged();
+// The calls still held that were logged at or after the cursor, which moves past them.
+std::vector<Call> callsSince(size_t& p_nCursor);
 
 // While one lives, the calls of its thread are served but not logged: the simulated camera's
 // own look-ups stay out of the trace of what the host's operations sent.
