@@ -78,14 +78,6 @@ bool isAcceptedDeviceType(s32 p_nType) {
     return deviceStyleOf(p_nType) != nullptr;
 }
 
-// The suffix of the style documents for a device type and channel: "" (Style.xml),
-// "_dome" or "_Thermal".
-const char* styleSuffix(int p_nChannelID, s32 p_nDeviceType) {
-    if (p_nChannelID == 2 && luxtune::isThermalPairDevice(p_nDeviceType)) return "_Thermal";
-    const DeviceStyle* pStyle = deviceStyleOf(p_nDeviceType);
-    return pStyle && pStyle->bStyleXml ? "" : "_dome";
-}
-
 // Reads a whole document into a zeroed buffer of its length + 1; the document is the text up to
 // its first zero byte, so zero padding after it (as flash images carry) is ignored. An oversized
 // file comes back as the empty text, which the parser then refuses.
@@ -133,6 +125,12 @@ void readDeviceType(const luxtune::report::Site& p_site, SysConfig* p_stSysConf)
 
 }  // namespace
 
+const char* luxtune::styleSuffix(int p_nChannelID, s32 p_nDeviceType) {
+    if (p_nChannelID == 2 && isThermalPairDevice(p_nDeviceType)) return "_Thermal";
+    const DeviceStyle* pStyle = deviceStyleOf(p_nDeviceType);
+    return pStyle && pStyle->bStyleXml ? "" : "_dome";
+}
+
 void updateDebugLevel() {
     if (!ZqFile::exists(kDebugSwitchFile)) {
         g_nDebugLevel.store(1);
@@ -173,7 +171,7 @@ int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModuleConfigure,
     }
     readDeviceType(SNS_SITE, p_stSysConf);
 
-    const char* szSuffix = styleSuffix(p_nChannelID, p_stSysConf->nDeviceType);
+    const char* szSuffix = luxtune::styleSuffix(p_nChannelID, p_stSysConf->nDeviceType);
     std::string strStyleFileName = std::string(kStyleDir) + "Style" + szSuffix + ".xml";
     std::string strStyleDivFileName =
         std::string(kDiversityDir) + "StyleDiversity" + szSuffix + ".xml";

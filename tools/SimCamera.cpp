@@ -44,6 +44,13 @@ bool holdsSchemeFiles(const std::string& p_strFolder) {
     return false;
 }
 
+void removeSchemeFiles(const std::string& p_strFolder) {
+    std::error_code ec;
+    for (const fs::directory_entry& objEntry : fs::directory_iterator(p_strFolder, ec)) {
+        if (objEntry.path().extension() == ".cfg") fs::remove(objEntry.path(), ec);
+    }
+}
+
 }  // namespace
 
 SimCamera::SimCamera(SimRoot& p_objRoot) : m_objRoot(p_objRoot) {
@@ -131,6 +138,18 @@ void SimCamera::useDevice(const std::string& p_strName) {
         throw CommandError("cannot use the device '" + p_strName + "'");
 }
 
+void SimCamera::switchDevice(const std::string& p_strName) {
+    if (m_objRoot.isPersistent() && device().strName != p_strName)
+        throw CommandError("the root " + root() + " keeps the schemes of the device " +
+                           device().strName + ": serve another device from a new root");
+    for (int nChannel : runningChannels())
+        stop(nChannel);
+    // A temporary root's schemes belong to the variant that wrote them: the next starts anew.
+    if (!m_objRoot.isPersistent()) removeSchemeFiles(hostPath(kSchemeFolder));
+    m_bEverStarted = false;
+    useDevice(p_strName);
+}
+
 std::vector<ModuleConfigure> SimCamera::modules() const {
     MachineInfo objInfo;
     SystemInfoParser::parseMachineInfo(kMachineInfo, objInfo);
@@ -151,7 +170,7 @@ bool SimCamera::start(int p_nChannel) {
     pController->setVideoStreamModule(&m_objVideo);
     bool bOk = pController->init(vecModules[static_cast<size_t>(p_nChannel - 1)]);
     m_bEverStarted = true;
-    m_mapStyles.erase(p_nChannel);
+    forgetStyle(p_nChannel);
     m_mapControllers[p_nChannel] = std::move(pController);
     return bOk;
 }
@@ -159,7 +178,7 @@ bool SimCamera::start(int p_nChannel) {
 void SimCamera::stop(int p_nChannel) {
     running(p_nChannel).uinit();
     m_mapControllers.erase(p_nChannel);
-    m_mapStyles.erase(p_nChannel);
+    forgetStyle(p_nChannel);
 }
 
 ISensorController& SimCamera::running(int p_nChannel) {
@@ -226,12 +245,24 @@ std::vector<KeyVal> SimCamera::schemeRecords(int p_nChannel, u32 p_nScheme) {
         p_nScheme > Internals::sysConf(objController).nSchemeSum)
         return {};
     const KeyVal* pRecords = Internals::scheme(objController, p_nScheme);
-    return std::vector<KeyVal>(pRecords, pRecords + Internals::keyValSum(objController));
+    // The controller's lock-free cache writes words whole beside this lock: read them so too.
+    std::vector<KeyVal> vecRecords(Internals::keyValSum(objController));
+    for (size_t i = 0; i < vecRecords.size(); ++i) {
+        vecRecords[i].key = __atomic_load_n(&pRecords[i].key, __ATOMIC_RELAXED);
+        vecRecords[i].value = __atomic_load_n(&pRecords[i].value, __ATOMIC_RELAXED);
+    }
+    return vecRecords;
+}
+
+void SimCamera::forgetStyle(int p_nChannel) {
+    std::lock_guard<std::mutex> objLock(m_mtxStyles);
+    m_mapStyles.erase(p_nChannel);
 }
 
 const StyleSettings& SimCamera::style(int p_nChannel) {
     static const StyleSettings s_mapNone;
     if (!isRunning(p_nChannel)) return s_mapNone;
+    std::lock_guard<std::mutex> objLock(m_mtxStyles);
     auto it = m_mapStyles.find(p_nChannel);
     if (it != m_mapStyles.end()) return it->second;
     // The camera's own look-up: kept out of the trace of what the engineer's commands sent.

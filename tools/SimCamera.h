@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ class SimCamera {
     DeviceFacts device() const;
     std::vector<std::string> deviceNames() const;
     void useDevice(const std::string& p_strName);
+    // Stops every channel and uses another variant: a temporary root forgets its stored
+    // schemes; a persistent root keeps them, so it refuses (CommandError) another variant.
+    void switchDevice(const std::string& p_strName);
     std::vector<ModuleConfigure> modules() const;
 
     // Starts the channel's controller; false when its init failed (the controller runs all
@@ -86,12 +90,14 @@ class SimCamera {
     int currentScheme(int p_nChannel);
     // A scheme's records as the controller holds them, in order (none without schemes).
     std::vector<KeyVal> schemeRecords(int p_nChannel, u32 p_nScheme);
-    // The channel's dynamic style, asked for once per start (none when it is not running).
+    // The channel's dynamic style, asked for once per start (none when it is not running). Front
+    // ends serving several clients may call it at once; start and stop must not run meanwhile.
     const StyleSettings& style(int p_nChannel);
 
   private:
     static std::string sessionFile(const SimRoot& p_objRoot);
     void restoreMemo();
+    void forgetStyle(int p_nChannel);
 
     SimRoot& m_objRoot;
     bool m_bStrict = false;
@@ -101,5 +107,6 @@ class SimCamera {
     // Declared before the controllers: they notify it until they are gone.
     RecordingVideoModule m_objVideo;
     std::map<int, std::unique_ptr<ISensorController>> m_mapControllers;
+    std::mutex m_mtxStyles;  // guards the map of styles, not the settings in it
     std::map<int, StyleSettings> m_mapStyles;
 };

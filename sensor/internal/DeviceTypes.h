@@ -1,4 +1,5 @@
-// Device types that decide which channel drives a thermal sensor. Internal to the library.
+// Device types that decide which channel drives a thermal sensor and which style documents a
+// channel reads. Internal to the library.
 #pragma once
 
 #include "ZqFramework.h"
@@ -12,5 +13,9 @@ constexpr bool isThermalPairDevice(int p_nType) {
            p_nType == DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE ||
            p_nType == DeviceType::THERMAL_IPDOME || p_nType == DeviceType::DOMECORE_THERMAL_DEVICE;
 }
+
+// The suffix of a channel's style and diversity documents: "" (Style.xml), "_dome" or
+// "_Thermal".
+const char* styleSuffix(int p_nChannelID, s32 p_nDeviceType);
 
 }  // namespace luxtune
