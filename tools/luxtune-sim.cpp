@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "SimCamera.h"
 #include "SimFormat.h"
@@ -14,6 +15,7 @@
 #include "SimOptions.h"
 #include "SimOutput.h"
 #include "SimRoot.h"
+#include "SimServe.h"
 #include "SimShell.h"
 #include "SimSignals.h"
 
@@ -57,14 +59,39 @@ std::unique_ptr<SimRoot> prepareRoot(const SimOptions& p_stOptions) {
     }
 }
 
+// "serve [--listen ADDR:PORT] [; command ...]": the commands set the session up first.
+int runServer(SimCamera& p_objCamera, SimShell& p_objShell,
+              std::vector<std::string> p_vecCommands) {
+    std::vector<std::string> vecWords = simfmt::splitWords(p_vecCommands.front());
+    ServeSettings stSettings;
+    try {
+        stSettings = parseServeArgs({vecWords.begin() + 1, vecWords.end()});
+    } catch (const CommandError& e) {
+        fprintf(stderr, "error: %s\n", e.what());
+        return kExitError;
+    }
+    p_vecCommands.erase(p_vecCommands.begin());
+    int nStatus = p_objShell.runCommands(p_vecCommands);
+    return nStatus != kExitOk ? nStatus : serve(p_objCamera, stSettings);
+}
+
+bool isServe(const std::vector<std::string>& p_vecCommands) {
+    if (p_vecCommands.empty()) return false;
+    std::vector<std::string> vecWords = simfmt::splitWords(p_vecCommands.front());
+    return !vecWords.empty() && vecWords.front() == "serve";
+}
+
 int runSession(SimCamera& p_objCamera, const SimOptions& p_stOptions) {
     SimShell objShell(p_objCamera, {p_stOptions.bJson, p_stOptions.bQuiet, p_stOptions.bEcho});
     if (!p_stOptions.strDevice.empty() &&
         objShell.execute("device " + p_stOptions.strDevice) != SimShell::Outcome::kOk)
         return kExitError;
     switch (p_stOptions.eMode) {
-        case SimOptions::Mode::kCommands:
-            return objShell.runCommands(simfmt::splitCommands(p_stOptions.strCommands));
+        case SimOptions::Mode::kCommands: {
+            std::vector<std::string> vecCommands = simfmt::splitCommands(p_stOptions.strCommands);
+            if (isServe(vecCommands)) return runServer(p_objCamera, objShell, vecCommands);
+            return objShell.runCommands(vecCommands);
+        }
         case SimOptions::Mode::kStdin:
             return objShell.runStream(stdin, isatty(STDIN_FILENO));
         default:

@@ -1,0 +1,264 @@
+// The simulated camera's settings server, driven over HTTP as the page and a script drive it:
+// its answers, its refusals of bad requests, and many clients at once.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SimServer.h"
+
+using json = nlohmann::json;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+std::string program() {
+    return std::string(LUXTUNE_SIM_LAUNCHER) + " '" + LUXTUNE_SIM_BINARY + "'";
+}
+
+// The server for one test: it must end on SIGTERM as a signalled session does, without a
+// sanitizer report.
+class Server : public SimServer {
+  public:
+    explicit Server(const std::string& p_strOptions, const std::string& p_strAfter = "")
+        : SimServer(program(), p_strOptions, p_strAfter) {}
+    ~Server() {
+        int nStatus = stop();
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 128 + SIGTERM)
+            << "status " << nStatus;
+        EXPECT_THAT(errors(), Not(HasSubstr("Sanitizer")));
+        EXPECT_THAT(errors(), Not(HasSubstr("runtime error:")));
+    }
+    httplib::Client client() const {
+        httplib::Client objClient("127.0.0.1", port());
+        objClient.set_read_timeout(120, 0);
+        return objClient;
+    }
+};
+
+struct Answer {
+    int status = 0;
+    json body;
+};
+
+Answer ask(httplib::Client& c, const std::string& p_strMethod, const std::string& p_strPath,
+           const std::string& p_strBody = "", const httplib::Headers& p_mapHeaders = {}) {
+    httplib::Result objRes =
+        p_strMethod == "GET" ? c.Get(p_strPath.c_str(), p_mapHeaders)
+        : p_strMethod == "POST"
+            ? c.Post(p_strPath.c_str(), p_mapHeaders, p_strBody, "application/json")
+        : p_strMethod == "PUT"
+            ? c.Put(p_strPath.c_str(), p_mapHeaders, p_strBody, "application/json")
+            : c.Delete(p_strPath.c_str(), p_mapHeaders);
+    if (!objRes) return {-1, json()};
+    return {objRes->status, json::parse(objRes->body, nullptr, false)};
+}
+
+json ok(httplib::Client& c, const std::string& p_strMethod, const std::string& p_strPath,
+        const std::string& p_strBody = "") {
+    Answer a = ask(c, p_strMethod, p_strPath, p_strBody);
+    EXPECT_EQ(200, a.status) << p_strMethod << " " << p_strPath << ": " << a.body.dump();
+    return a.body;
+}
+
+int valueOf(httplib::Client& c, const std::string& p_strKeys) {
+    json objValues = ok(c, "GET", "/api/channels/1/values?keys=" + p_strKeys);
+    return objValues["keys"].at(0)["value"].get<int>();
+}
+
+bool setOf(const json& p_objCalls, int p_nCmd, unsigned p_nValue) {
+    for (const json& objCall : p_objCalls)
+        if (objCall["cmd"] == p_nCmd && objCall["option"] == "set" && objCall["value"] == p_nValue)
+            return true;
+    return false;
+}
+
+// The lines of one side of a diff: what it says the text was before ("-") or after ("+").
+std::string side(const json& p_objDiff, const char* p_szDropped) {
+    std::string strText;
+    for (const json& objLine : p_objDiff)
+        if (objLine["op"] != p_szDropped) strText += objLine["line"].get<std::string>() + "\n";
+    return strText;
+}
+
+TEST(SimServe, AChangeThroughTheTextProtocolShowsItsCallsAndStays) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    json objStatus = ok(c, "GET", "/api/status");
+    EXPECT_EQ("bullet", objStatus["device"]["name"]);
+    EXPECT_TRUE(objStatus["channels"][0]["running"]);
+
+    json objSet = ok(c, "POST", "/api/channels/1/text", R"j({"text":"(34,61)"})j");
+    EXPECT_EQ(0, objSet["result"]["status"]);
+    EXPECT_TRUE(setOf(objSet["isp"], 34, 61)) << objSet.dump();
+    EXPECT_EQ(61, valueOf(c, "brightness"));
+
+    // By name, a menu entry by its label; the trace cursor sees only what came after it.
+    size_t nCursor = ok(c, "GET", "/api/trace")["next"].get<size_t>();
+    json objNamed = ok(c, "POST", "/api/channels/1/values", R"j({"values":{"contrast":40}})j");
+    EXPECT_EQ(40, objNamed["result"]["keys"][0]["value"]);
+    json objTrace = ok(c, "GET", "/api/trace?since=" + std::to_string(nCursor));
+    EXPECT_TRUE(setOf(objTrace["calls"], 2353, 40)) << objTrace.dump();
+    EXPECT_FALSE(setOf(objTrace["calls"], 34, 61));
+}
+
+TEST(SimServe, SchemesClockStyleAndFaultsAnswerAsTheCommandLine) {
+    Server s("--device dome", "';' clock 07:30");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    EXPECT_EQ("dome", ok(c, "GET", "/api/status")["device"]["name"]);
+    EXPECT_EQ("07:30", ok(c, "GET", "/api/clock")["time"]) << "the command after serve ran";
+
+    ok(c, "POST", "/api/channels/1/scheme", R"j({"scheme":1})j");
+    ok(c, "POST", "/api/channels/1/text", R"j({"text":"(34,77)"})j");
+    json objSchemes = ok(c, "GET", "/api/channels/1/schemes");
+    EXPECT_EQ(1, objSchemes["current"]);
+    EXPECT_THAT(objSchemes["schemes"][1]["values"].dump(),
+                HasSubstr(R"j("key":34,"name":"KEY_BRIGHTNESS","value":77)j"));
+    EXPECT_THAT(ok(c, "GET", "/api/channels/1/export")["text"].get<std::string>(),
+                HasSubstr("(34,"));
+    EXPECT_EQ(0, ok(c, "GET", "/api/channels/1/ranges/brightness")["style"]["min"]);
+
+    // The diff's sides are the documents it compares, whole.
+    json objDiff = ok(c, "GET", "/api/channels/1/style/diff");
+    EXPECT_EQ(objDiff["generic"]["text"], side(objDiff["merge"], "+"));
+    EXPECT_EQ(objDiff["merged"]["text"], side(objDiff["merge"], "-"));
+    EXPECT_EQ(objDiff["dynamic"]["text"], side(objDiff["adapt"], "-"));
+    EXPECT_THAT(ok(c, "GET", "/api/channels/1/style")["text"].get<std::string>(),
+                HasSubstr("<Tab key=\"image\""));
+
+    ok(c, "POST", "/api/faults", R"j({"isp":{"cmd":34,"option":"set","status":-5}})j");
+    json objRefused = ok(c, "POST", "/api/channels/1/text", R"j({"text":"(34,20)"})j");
+    EXPECT_NE(0, objRefused["result"]["status"]) << objRefused.dump();
+    ok(c, "POST", "/api/faults", R"j({"clear":true})j");
+    EXPECT_TRUE(ok(c, "GET", "/api/faults")["isp"].empty());
+}
+
+TEST(SimServe, BadRequestsAreRefusedClearlyAndChangeNothing) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    int nBefore = valueOf(c, "34");
+    size_t nCursor = ok(c, "GET", "/api/trace")["next"].get<size_t>();
+    std::string strHost = "127.0.0.1:" + std::to_string(s.port());
+    const struct {
+        const char* method;
+        std::string path;
+        std::string body;
+        httplib::Headers headers;
+        int status;
+        const char* says;
+    } kCases[] = {
+        {"POST", "/api/channels/1/text", R"j({"text":)j", {}, 400, "not JSON"},
+        {"POST", "/api/channels/1/text", R"j(["(34,1)"])j", {}, 400, "JSON object"},
+        {"POST", "/api/channels/1/text", R"j({"text":"(34,1)","x":1})j", {}, 400, "unknown field"},
+        {"POST", "/api/channels/1/text", R"j({"text":"(34,101)"})j", {}, 400, "outside 0 to 100"},
+        {"POST", "/api/channels/1/text", R"j({"text":"(34,abc)"})j", {}, 400, ""},
+        {"POST",
+         "/api/channels/1/values",
+         R"j({"values":{"brightnes":5}})j",
+         {},
+         400,
+         "did you mean"},
+        {"POST", "/api/channels/1/values", R"j({"values":{"34":"loud"}})j", {}, 400, ""},
+        {"POST", "/api/channels/1/values", R"j({"values":{"99999":5}})j", {}, 404, "no key"},
+        {"POST", "/api/channels/1/scheme", R"j({"scheme":99})j", {}, 400, "must be 0 to"},
+        {"POST", "/api/channels/1/text", std::string(70000, ' '), {}, 413, "larger than"},
+        {"POST", "/api/device", R"j({"name":"dome"})j", {}, 409, "new root"},
+        {"POST", "/api/device", R"j({"name":"periscope"})j", {}, 404, "no device variant"},
+        {"GET", "/api/channels/9/values", "", {}, 404, "no channel 9"},
+        {"GET", "/api/channels/x/values", "", {}, 400, "not a number"},
+        {"GET", "/api/nothing", "", {}, 404, "no such path"},
+        {"GET", "/api/channels/1/../../status", "", {}, 400, "'..'"},
+        {"PUT", "/api/channels/1/text", "{}", {}, 405, "use POST"},
+        {"DELETE", "/api/status", "", {}, 405, "use GET"},
+        {"GET", "/api/status", "", {{"Host", "rebound.example:80"}}, 403, "Host"},
+        {"POST",
+         "/api/channels/1/text",
+         R"j({"text":"(34,1)"})j",
+         {{"Origin", "http://evil.example"}},
+         403,
+         "evil.example"},
+    };
+    for (const auto& k : kCases) {
+        Answer a = ask(c, k.method, k.path, k.body, k.headers);
+        EXPECT_EQ(k.status, a.status) << k.method << " " << k.path << " " << k.body.substr(0, 40);
+        ASSERT_TRUE(a.body.is_object() && a.body.contains("error")) << a.body.dump();
+        EXPECT_THAT(a.body["error"].get<std::string>(), HasSubstr(k.says));
+    }
+    httplib::Result objForm =
+        c.Post("/api/channels/1/text", "text=(34,1)", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(objForm);
+    EXPECT_EQ(415, objForm->status);
+
+    EXPECT_EQ(nBefore, valueOf(c, "34"));
+    json objTrace = ok(c, "GET", "/api/trace?since=" + std::to_string(nCursor));
+    for (const json& objCall : objTrace["calls"])
+        EXPECT_NE("set", objCall["option"]) << objCall.dump();
+}
+
+// Clients each own a key and read back what they set while others read the style, the listing
+// and the trace: no answer fails, and each key ends with its owner's last value.
+TEST(SimServe, ParallelClientsEachReadTheirOwnWrites) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    const int kKeys[] = {34, 2353, 2337, 2321, 2528, 8240};
+    constexpr int kRounds = 25;
+    std::atomic<int> nFailures{0};
+    std::vector<std::thread> vecClients;
+    for (int nKey : kKeys) {
+        vecClients.emplace_back([&, nKey] {
+            httplib::Client c = s.client();
+            for (int i = 0; i < kRounds; ++i) {
+                int nValue = (nKey + i * 7) % 101;
+                std::string strText =
+                    "(" + std::to_string(nKey) + "," + std::to_string(nValue) + ")";
+                Answer a = ask(c, "POST", "/api/channels/1/text", json{{"text", strText}}.dump());
+                Answer b = ask(c, "GET", "/api/channels/1/values?keys=" + std::to_string(nKey));
+                if (a.status != 200 || a.body["result"]["status"] != 0 || b.status != 200 ||
+                    b.body["keys"][0]["value"] != nValue)
+                    ++nFailures;
+            }
+        });
+    }
+    for (const char* szPath : {"/api/channels/1/style", "/api/channels/1/keys", "/api/trace"}) {
+        vecClients.emplace_back([&, szPath] {
+            httplib::Client c = s.client();
+            for (int i = 0; i < kRounds / 5; ++i)
+                if (ask(c, "GET", szPath).status != 200) ++nFailures;
+        });
+    }
+    for (std::thread& t : vecClients)
+        t.join();
+    EXPECT_EQ(0, nFailures.load());
+    httplib::Client c = s.client();
+    for (int nKey : kKeys)
+        EXPECT_EQ((nKey + (kRounds - 1) * 7) % 101, valueOf(c, std::to_string(nKey)));
+}
+
+TEST(SimServe, ThePageAndItsFilesComeFromTheProgram) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    for (const char* szPath : {"/", "/app.js", "/style.css"}) {
+        httplib::Result r = c.Get(szPath);
+        ASSERT_TRUE(r) << szPath;
+        EXPECT_EQ(200, r->status) << szPath;
+        EXPECT_FALSE(r->body.empty()) << szPath;
+        EXPECT_EQ("default-src 'self'", r->get_header_value("Content-Security-Policy"));
+    }
+    httplib::Result r = c.Get("/");
+    EXPECT_THAT(r->get_header_value("Content-Type"), HasSubstr("text/html"));
+    EXPECT_THAT(r->body, HasSubstr("app.js"));
+}
+
+}  // namespace

@@ -1,0 +1,419 @@
+#include "ServeRoutes.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+#include "ServeBody.h"
+#include "SimFormat.h"
+#include "SimKeys.h"
+#include "SimOps.h"
+#include "StyleDiff.h"
+#include "internal/DevicePaths.h"
+#include "internal/DeviceTypes.h"
+
+namespace webapi {
+
+namespace {
+
+constexpr size_t kMaxText = 16 * 1024;       // a pair or list text
+constexpr long long kMaxRunSeconds = 86400;  // a simulated day
+constexpr long long kMaxTicks = 1000;
+constexpr long long kMaxValue = 0xFFFFFFFFLL;  // a value word, as typed
+
+int channelOf(Call& c) {
+    return static_cast<int>(pathNumber(c.args.at(0), 1, c.channels, "channel", 404));
+}
+
+u32 keyOf(const std::string& p_strWord) {
+    u32 nKey = simkeys::parseKey(p_strWord);
+    if (!simkeys::isTableKey(nKey)) throw HttpError(404, "no key " + p_strWord + " in the table");
+    return nKey;
+}
+
+std::string queryValue(const Call& c, const char* p_szName) {
+    auto it = c.query.find(p_szName);
+    return it == c.query.end() ? std::string() : it->second;
+}
+
+bool cacheOf(const Json& p_objBody) {
+    bool bCache = true;
+    optionalBool(p_objBody, "cache", bCache);
+    return bCache;
+}
+
+std::string readHostFile(const std::string& p_strHostPath) {
+    std::ifstream objIn(p_strHostPath, std::ios::binary);
+    std::ostringstream objText;
+    objText << objIn.rdbuf();
+    return objText.str();
+}
+
+// ---- device and channels
+
+Json getStatus(Call& c) {
+    Json objStatus = simops::status(c.camera);
+    objStatus["devices"] = c.camera.deviceNames();
+    return objStatus;
+}
+
+Json postDevice(Call& c) {
+    Json objBody = objectBody(c.body, {"name"});
+    std::string strName = stringField(objBody, "name", 64);
+    std::vector<std::string> vecNames = c.camera.deviceNames();
+    if (std::find(vecNames.begin(), vecNames.end(), strName) == vecNames.end())
+        throw HttpError(404, "no device variant '" + strName + "'");
+    try {
+        c.camera.switchDevice(strName);
+    } catch (const CommandError& e) {
+        throw HttpError(409, e.what());
+    }
+    Json objResult;
+    objResult["device"] = simops::device(c.camera, "");
+    c.channels = objResult["device"]["channels"].get<int>();
+    objResult["channels"] = Json::array();
+    for (int i = 1; i <= c.channels; ++i)
+        objResult["channels"].push_back(simops::init(c.camera, i));
+    return objResult;
+}
+
+Json postInit(Call& c) {
+    objectBody(c.body, {});
+    return simops::init(c.camera, channelOf(c));
+}
+
+Json postUinit(Call& c) {
+    objectBody(c.body, {});
+    return simops::uinit(c.camera, channelOf(c));
+}
+
+// ---- the style
+
+Json getStyle(Call& c) {
+    return simops::style(c.camera, channelOf(c), "");
+}
+
+Json getStyleDiff(Call& c) {
+    int nChannel = channelOf(c);
+    std::string strDynamic = simops::style(c.camera, nChannel, "").text;
+    int nCamera = c.camera.cameraId(nChannel);
+    std::string strGeneric =
+        std::string(luxtune::paths::kStyleDir) + "Style" +
+        luxtune::styleSuffix(nCamera, c.camera.device().objInfo.getDeviceType()) + ".xml";
+    std::string strMerged = luxtune::paths::mergedStyleFile(nCamera);
+    std::string strBefore = stylediff::printed(readHostFile(c.camera.hostPath(strGeneric)));
+    std::string strAfterMerge = stylediff::printed(readHostFile(c.camera.hostPath(strMerged)));
+    std::string strAdapted = stylediff::printed(strDynamic);
+    Json objDiff;
+    objDiff["channel"] = nChannel;
+    objDiff["generic"] = {{"file", strGeneric}, {"text", strBefore}};
+    objDiff["merged"] = {{"file", strMerged}, {"text", strAfterMerge}};
+    objDiff["dynamic"] = {{"text", strAdapted}};
+    objDiff["merge"] = stylediff::lines(strBefore, strAfterMerge);
+    objDiff["adapt"] = stylediff::lines(strAfterMerge, strAdapted);
+    return objDiff;
+}
+
+// ---- keys and values
+
+Json getKeys(Call& c) {
+    return simops::listKeys(c.camera, channelOf(c), queryValue(c, "filter"));
+}
+
+Json getValues(Call& c) {
+    int nChannel = channelOf(c);
+    std::vector<u32> vecKeys;
+    std::string strKeys = queryValue(c, "keys");
+    if (strKeys.empty()) {
+        u32 nScheme = static_cast<u32>(c.camera.currentScheme(nChannel));
+        for (const KeyVal& stRec : c.camera.schemeRecords(nChannel, nScheme))
+            vecKeys.push_back(stRec.key);
+    }
+    std::istringstream objWords(strKeys);
+    for (std::string strWord; std::getline(objWords, strWord, ',');)
+        vecKeys.push_back(keyOf(strWord));
+    return simops::getKeys(c.camera, nChannel, vecKeys);
+}
+
+Json postValues(Call& c) {
+    int nChannel = channelOf(c);
+    Json objBody = objectBody(c.body, {"values", "cache"});
+    auto it = objBody.find("values");
+    if (it == objBody.end() || !it->is_object() || it->empty())
+        throw HttpError(400, "\"values\" must be an object of key names or ids and values");
+    std::vector<simops::Assignment> vecAssignments;
+    for (const auto& [strKey, objValue] : it->items()) {
+        u32 nKey = keyOf(strKey);
+        int nValue = 0;
+        if (objValue.is_string()) {
+            nValue = simops::parseValue(c.camera, nChannel, nKey, objValue.get<std::string>());
+        } else {
+            Json objOne = {{"value", objValue}};
+            nValue = static_cast<int>(
+                static_cast<u32>(intField(objOne, "value", -2147483648LL, kMaxValue)));
+        }
+        vecAssignments.push_back({nKey, nValue});
+    }
+    return simops::setKeys(c.camera, nChannel, vecAssignments, cacheOf(objBody));
+}
+
+Json postText(Call& c) {
+    int nChannel = channelOf(c);
+    Json objBody = objectBody(c.body, {"text", "cache"});
+    return simops::setPairText(c.camera, nChannel, stringField(objBody, "text", kMaxText),
+                               cacheOf(objBody));
+}
+
+Json postList(Call& c) {
+    int nChannel = channelOf(c);
+    Json objBody = objectBody(c.body, {"text"});
+    return simops::getListText(c.camera, nChannel, stringField(objBody, "text", kMaxText));
+}
+
+Json getExport(Call& c) {
+    return simops::exportScheme(c.camera, channelOf(c));
+}
+
+Json getRanges(Call& c) {
+    return simops::ranges(c.camera, channelOf(c));
+}
+
+Json getRange(Call& c) {
+    int nChannel = channelOf(c);
+    return simops::range(c.camera, nChannel, keyOf(c.args.at(1)));
+}
+
+// ---- schemes
+
+Json getSchemes(Call& c) {
+    int nChannel = channelOf(c);
+    Json objResult;
+    objResult["channel"] = nChannel;
+    objResult["current"] = c.camera.currentScheme(nChannel);
+    objResult["mode"] = simops::mode(c.camera, nChannel, std::nullopt).mode;
+    u32 nCount = c.camera.schemeCount(nChannel);
+    objResult["userSchemes"] = nCount;
+    objResult["schemes"] = Json::array();
+    for (u32 i = 0; i <= nCount; ++i)
+        objResult["schemes"].push_back(simops::table(c.camera, nChannel, i));
+    return objResult;
+}
+
+Json postScheme(Call& c) {
+    int nChannel = channelOf(c);
+    Json objBody = objectBody(c.body, {"scheme"});
+    long long nScheme = intField(objBody, "scheme", 0, c.camera.schemeCount(nChannel));
+    return simops::scheme(c.camera, nChannel, static_cast<u32>(nScheme));
+}
+
+Json postMode(Call& c) {
+    int nChannel = channelOf(c);
+    Json objBody = objectBody(c.body, {"mode"});
+    return simops::mode(c.camera, nChannel, static_cast<int>(intField(objBody, "mode", 0, 2)));
+}
+
+Json postFlush(Call& c) {
+    objectBody(c.body, {});
+    return simops::flush(c.camera, channelOf(c));
+}
+
+Json postReload(Call& c) {
+    objectBody(c.body, {});
+    return simops::reload(c.camera, channelOf(c));
+}
+
+Json postReset(Call& c) {
+    objectBody(c.body, {});
+    return simops::reset(c.camera, channelOf(c));
+}
+
+// ---- time and the scheduler
+
+Json getSchedule(Call& c) {
+    return simops::schedule(c.camera, channelOf(c));
+}
+
+Json getClock(Call& c) {
+    return simops::clock(c.camera);
+}
+
+Json postClock(Call& c) {
+    Json objBody = objectBody(c.body, {"time", "real"});
+    bool bReal = false;
+    if (optionalBool(objBody, "real", bReal) && bReal) return simops::useRealClock(c.camera);
+    std::string strTime = stringField(objBody, "time", 5);
+    unsigned nHour = 0, nMinute = 0;
+    char cExtra = 0;
+    if (sscanf(strTime.c_str(), "%2u:%2u%c", &nHour, &nMinute, &cExtra) != 2 || nHour > 23 ||
+        nMinute > 59)
+        throw HttpError(400, "\"time\" must be HH:MM, 00:00 to 23:59");
+    return simops::setClock(c.camera, static_cast<int>(nHour), static_cast<int>(nMinute));
+}
+
+Json getDayNight(Call& c) {
+    return simops::dayNight(c.camera, channelOf(c), std::nullopt);
+}
+
+Json postDayNight(Call& c) {
+    int nChannel = channelOf(c);
+    Json objBody = objectBody(c.body, {"night"});
+    bool bNight = false;
+    if (!optionalBool(objBody, "night", bNight)) throw HttpError(400, "\"night\" is missing");
+    return simops::dayNight(c.camera, nChannel, bNight);
+}
+
+Json postRun(Call& c) {
+    Json objBody = objectBody(c.body, {"seconds"});
+    return simops::run(c.camera, intField(objBody, "seconds", 1, kMaxRunSeconds));
+}
+
+Json postTick(Call& c) {
+    int nChannel = channelOf(c);
+    Json objBody = objectBody(c.body, {"passes"});
+    long long nPasses = 1;
+    optionalInt(objBody, "passes", 1, kMaxTicks, nPasses);
+    return simops::tick(c.camera, nChannel, nPasses);
+}
+
+// ---- traces and faults
+
+Json getTrace(Call& c) {
+    size_t nSince =
+        static_cast<size_t>(queryValue(c, "since").empty()
+                                ? 0
+                                : pathNumber(queryValue(c, "since"), 0, LLONG_MAX, "cursor", 400));
+    size_t nVideoSince = static_cast<size_t>(
+        queryValue(c, "videoSince").empty()
+            ? 0
+            : pathNumber(queryValue(c, "videoSince"), 0, LLONG_MAX, "cursor", 400));
+    Json objTrace;
+    objTrace["calls"] = simops::ispTraceSince(nSince).calls;
+    objTrace["next"] = nSince;
+    objTrace["video"] = simops::videoTraceSince(c.camera, nVideoSince).notifications;
+    objTrace["videoNext"] = nVideoSince;
+    return objTrace;
+}
+
+Json deleteTrace(Call& c) {
+    simops::clearIspTrace();
+    simops::clearVideoTrace(c.camera);
+    return Json::object();
+}
+
+Json getFaults(Call& c) {
+    return simops::faults(c.camera);
+}
+
+int optionOf(const Json& p_objFault) {
+    auto it = p_objFault.find("option");
+    if (it == p_objFault.end()) return -1;
+    if (it->is_string()) {
+        for (int nOption = IA_CMD_OPT_SET; nOption <= IA_CMD_OPT_GET_EXEC_STATUS; ++nOption)
+            if (it->get<std::string>() == simops::optionName(nOption)) return nOption;
+        throw HttpError(400, "\"option\" must be set, get, range, correct or exec-status");
+    }
+    return static_cast<int>(intField(p_objFault, "option", -1, 255));
+}
+
+Json postFaults(Call& c) {
+    Json objBody = objectBody(c.body, {"isp", "disk", "powercut", "unreadable", "clear"});
+    if (objBody.size() != 1) throw HttpError(400, "give exactly one fault");
+    std::string strText;
+    bool bClear = false;
+    if (optionalBool(objBody, "clear", bClear)) return simops::clearFaults(c.camera);
+    if (optionalString(objBody, "disk", 8, strText)) return simops::setDisk(c.camera, strText);
+    if (optionalString(objBody, "unreadable", 256, strText))
+        return simops::setUnreadable(c.camera, strText);
+    const Json& objFault = objBody.begin().value();
+    if (!objFault.is_object()) throw HttpError(400, "the fault must be an object");
+    if (objBody.contains("powercut")) {
+        std::string strOutcome = "lost";
+        optionalString(objFault, "outcome", 16, strOutcome);
+        return simops::powerCut(c.camera, static_cast<int>(intField(objFault, "at", 0, 1000000)),
+                                strOutcome);
+    }
+    long long nCmd = -1;
+    optionalInt(objFault, "cmd", -1, 0xFFFF, nCmd);
+    return simops::failIsp(c.camera, static_cast<int>(nCmd), optionOf(objFault),
+                           static_cast<int>(intField(objFault, "status", -1000000, 1000000)));
+}
+
+#define CH "/api/channels/*"
+
+std::vector<Route> buildRoutes() {
+    using A = Access;
+    const std::tuple<const char*, const char*, Access, Handler> kTable[] = {
+        {"GET", "/api/status", A::kRead, getStatus},
+        {"POST", "/api/device", A::kAloneChange, postDevice},
+        {"POST", CH "/init", A::kAloneChange, postInit},
+        {"POST", CH "/uinit", A::kAloneChange, postUinit},
+        {"GET", CH "/style", A::kRead, getStyle},
+        {"GET", CH "/style/diff", A::kRead, getStyleDiff},
+        {"GET", CH "/keys", A::kRead, getKeys},
+        {"GET", CH "/values", A::kRead, getValues},
+        {"POST", CH "/values", A::kChange, postValues},
+        {"POST", CH "/text", A::kChange, postText},
+        {"POST", CH "/list", A::kRead, postList},
+        {"GET", CH "/export", A::kRead, getExport},
+        {"GET", CH "/ranges", A::kRead, getRanges},
+        {"GET", CH "/ranges/*", A::kRead, getRange},
+        {"GET", CH "/schemes", A::kRead, getSchemes},
+        {"POST", CH "/scheme", A::kChange, postScheme},
+        {"POST", CH "/mode", A::kChange, postMode},
+        {"POST", CH "/flush", A::kChange, postFlush},
+        {"POST", CH "/reload", A::kChange, postReload},
+        {"POST", CH "/reset", A::kChange, postReset},
+        {"GET", CH "/schedule", A::kRead, getSchedule},
+        {"GET", CH "/daynight", A::kRead, getDayNight},
+        {"POST", CH "/daynight", A::kAloneChange, postDayNight},
+        {"POST", CH "/tick", A::kAloneChange, postTick},
+        {"GET", "/api/clock", A::kRead, getClock},
+        {"POST", "/api/clock", A::kAlone, postClock},
+        {"POST", "/api/run", A::kChange, postRun},
+        {"GET", "/api/trace", A::kRead, getTrace},
+        {"DELETE", "/api/trace", A::kAlone, deleteTrace},
+        {"GET", "/api/faults", A::kRead, getFaults},
+        {"POST", "/api/faults", A::kAlone, postFaults},
+    };
+    std::vector<Route> vecRoutes;
+    for (const auto& [szMethod, szPattern, eAccess, pHandler] : kTable)
+        vecRoutes.push_back({szMethod, szPattern, eAccess, pHandler});
+    return vecRoutes;
+}
+
+#undef CH
+
+}  // namespace
+
+bool Route::matches(const std::string& p_strPath, std::vector<std::string>& p_vecArgs) const {
+    p_vecArgs.clear();
+    size_t nAt = 0;  // in the path
+    for (const char* p = pattern; *p; ++p) {
+        if (*p != '*') {
+            if (nAt == p_strPath.size() || p_strPath[nAt] != *p) return false;
+            ++nAt;
+            continue;
+        }
+        size_t nEnd = std::min(p_strPath.find('/', nAt), p_strPath.size());
+        if (nEnd == nAt) return false;  // a segment is never empty
+        p_vecArgs.push_back(p_strPath.substr(nAt, nEnd - nAt));
+        nAt = nEnd;
+    }
+    return nAt == p_strPath.size();
+}
+
+const std::vector<Route>& routes() {
+    static const std::vector<Route> s_vecRoutes = buildRoutes();
+    return s_vecRoutes;
+}
+
+void startChannels(SimCamera& p_objCamera) {
+    int nChannels = static_cast<int>(p_objCamera.modules().size());
+    for (int i = 1; i <= nChannels; ++i)
+        if (!p_objCamera.isRunning(i)) simops::init(p_objCamera, i);
+}
+
+}  // namespace webapi
