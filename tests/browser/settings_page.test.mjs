@@ -1,0 +1,404 @@
+// The settings page in a real browser: the simulated camera serves it, headless Chromium drives
+// it with real input events, and every claim is checked back through the HTTP API.
+//
+// Environment: LUXTUNE_SIM (the luxtune-sim binary), CHROMIUM (default /usr/bin/chromium),
+// BROWSER_ARTIFACTS (screenshots, default build/browser-artifacts), UPDATE_SCREENSHOT=1 (also
+// rewrite docs/settings-page.png).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+const SIM = path.resolve(repo, process.env.LUXTUNE_SIM || 'build/tools/luxtune-sim');
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const ARTIFACTS = path.resolve(repo, process.env.BROWSER_ARTIFACTS || 'build/browser-artifacts');
+const UPDATE_SCREENSHOT = process.env.UPDATE_SCREENSHOT === '1';
+const DOCS_PICTURE = path.join(repo, 'docs', 'settings-page.png');
+
+// A slow CI machine: waits are long, and only ever end early.
+const WAIT = 30_000;
+const VARIANT_TIMEOUT = 300_000;
+
+// Starts `luxtune-sim serve` on a free port in a fresh root; its "serving" line names the URL.
+async function startServer(device) {
+  // A temporary working root (the program removes it when it ends): the device chooser may
+  // then switch variants, which a persistent root refuses.
+  const child = spawn(SIM, ['--device', device, '--lib-output', 'null',
+    'serve', '--listen', '127.0.0.1:0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const server = { child, stderr: '', exited: null };
+  child.stderr.on('data', (chunk) => { server.stderr = (server.stderr + chunk).slice(-8000); });
+  const exited = new Promise((resolve) => child.once('exit', (code, signal) => {
+    server.exited = { code, signal };
+    resolve();
+  }));
+  server.stop = async () => {
+    if (!server.exited) {
+      child.kill('SIGTERM');
+      const late = setTimeout(() => child.kill('SIGKILL'), 10_000);
+      await exited;
+      clearTimeout(late);
+    }
+  };
+  process.once('exit', () => { if (!server.exited) child.kill('SIGKILL'); });
+
+  const lines = readline.createInterface({ input: child.stdout });
+  try {
+    server.url = await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('no "serving" line within 60 s')), 60_000);
+      child.once('error', reject);
+      exited.then(() => reject(new Error(`luxtune-sim ended before serving: ${JSON.stringify(server.exited)}`)));
+      // `--device` has its own line (the variant's description) before the server's.
+      lines.on('line', (line) => {
+        const match = /^serving (http:\/\/127\.0\.0\.1:\d+\/)$/.exec(line);
+        if (match) {
+          clearTimeout(timer);
+          resolve(match[1]);
+        }
+      });
+    });
+  } catch (error) {
+    await server.stop();
+    throw new Error(`${error.message}\n${server.stderr}`);
+  }
+  return server;
+}
+
+async function call(server, method, route, body) {
+  const response = await fetch(new URL(route, server.url), {
+    method,
+    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(WAIT),
+  });
+  const data = await response.json();
+  assert.ok(response.ok, `${method} ${route} answered ${response.status}: ${JSON.stringify(data)}`);
+  return data;
+}
+
+// The style document read independently of the page: tabs, and the settings a person sees.
+function expectedTabs(page, styleText) {
+  return page.evaluate((text) => {
+    const doc = new DOMParser().parseFromString(text, 'application/xml');
+    const settingsOf = (node, out) => {
+      for (const child of node.children) {
+        if (child.hasAttribute('id')) out.push(child);
+        else settingsOf(child, out);
+      }
+      return out;
+    };
+    return Array.from(doc.documentElement.children, (tab) => ({
+      key: tab.getAttribute('key') || '',
+      settings: settingsOf(tab, [])
+        .filter((s) => s.getAttribute('type') !== 'hidden')
+        .map((s) => {
+          const kind = s.getAttribute('type');
+          const setting = { id: s.getAttribute('id'), kind, label: s.getAttribute('label') || s.getAttribute('name') };
+          if (kind === 'range') Object.assign(setting, { min: s.getAttribute('min'), max: s.getAttribute('max') });
+          if (kind === 'list') {
+            setting.options = Array.from(s.children).filter((o) => o.localName === 'Option').map((o) => o.getAttribute('index'));
+          }
+          return setting;
+        }),
+    }));
+  }, styleText);
+}
+
+// What the page shows: tab buttons in order, and each panel's controls.
+function shownTabs(page) {
+  return page.evaluate(() => Array.from(document.querySelectorAll('#tabs [data-tab]'), (button) => {
+    const panel = document.getElementById(button.getAttribute('aria-controls'));
+    return {
+      key: button.dataset.tab,
+      settings: Array.from(panel.querySelectorAll('#settings [data-key]'), (control) => {
+        const kind = control.tagName === 'SELECT' ? 'list' : control.type === 'range' ? 'range' : control.type;
+        const label = document.querySelector(`label[for="${control.id}"]`);
+        const setting = { id: control.dataset.key, kind, label: label ? label.textContent : null };
+        if (kind === 'range') Object.assign(setting, { min: control.getAttribute('min'), max: control.getAttribute('max') });
+        if (kind === 'list') {
+          setting.options = Array.from(control.options).filter((o) => !o.dataset.extra).map((o) => o.value);
+        }
+        return setting;
+      }),
+    };
+  }));
+}
+
+const control = (id) => `[data-key="${id}"]`;
+const valueOf = (page, id) => page.$eval(control(id), (c) => c.value);
+
+// What a control shows for a held value: a slider cannot go past its ends.
+function shownFor(setting, value) {
+  if (setting.kind !== 'range') return String(value);
+  return String(Math.min(Number(setting.max), Math.max(Number(setting.min), value)));
+}
+
+async function heldValues(server) {
+  const answer = await call(server, 'GET', '/api/channels/1/values');
+  return { scheme: answer.scheme, values: new Map(answer.keys.filter((k) => k.ok).map((k) => [String(k.key), k.value])) };
+}
+
+async function waitForControl(page, id, expected) {
+  await page.waitForFunction((selector, want) => {
+    const c = document.querySelector(selector);
+    return c && c.value === want;
+  }, { timeout: WAIT }, control(id), String(expected));
+}
+
+// The status line settles on the change's outcome (not "Applying …").
+async function waitForOutcome(page, id, value) {
+  await page.waitForFunction((want) => {
+    const line = document.querySelector('#status-line');
+    return line.dataset.kind !== 'busy' && line.textContent.includes(want);
+  }, { timeout: WAIT }, `(${id}) = ${value}`);
+  return page.$eval('#status-line', (line) => ({ kind: line.dataset.kind, text: line.textContent }));
+}
+
+// A change the page made must reach the ISP as a set of the key's command with the new value,
+// show in the trace panel and in "this change caused", and be what the current scheme holds.
+async function assertApplied(server, page, key, value, traceFrom) {
+  const trace = await call(server, 'GET', `/api/trace?since=${traceFrom}&videoSince=0`);
+  const sets = trace.calls.filter((c) => c.cmd === key.command && c.option === 'set');
+  assert.ok(sets.some((c) => c.value === value),
+    `no ISP set of cmd ${key.command} with ${value} for key ${key.id}: ${JSON.stringify(sets)}`);
+  const held = await call(server, 'GET', `/api/channels/1/values?keys=${key.id}`);
+  assert.equal(held.keys[0].value, value);
+  const row = `li[data-cmd="${key.command}"][data-option="set"][data-value="${value}"]`;
+  assert.ok(await page.$(`#caused ${row}`), `"this change caused" lists the set of cmd ${key.command}`);
+  await page.waitForSelector(`#trace ${row}`, { timeout: WAIT });
+}
+
+// A server and a browser with the page loaded; closeSession undoes whatever part of it was made.
+async function openSession(device, session) {
+  session.pageErrors = [];
+  session.server = await startServer(device);
+  session.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'luxtune-chromium-'));
+  session.browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true, // the new headless mode (--headless=new)
+    userDataDir: session.profile,
+    protocolTimeout: 120_000,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  const page = await session.browser.newPage();
+  session.page = page;
+  page.setDefaultTimeout(WAIT);
+  page.on('console', (message) => {
+    if (message.type() === 'error') session.pageErrors.push(`console: ${message.text()} (${message.location().url || 'page'})`);
+  });
+  page.on('pageerror', (error) => session.pageErrors.push(`uncaught: ${error.message}`));
+  await page.setViewport({ width: 1366, height: 900 });
+  await page.goto(session.server.url, { waitUntil: 'load', timeout: 60_000 });
+  await page.waitForSelector('#settings[data-loaded="1"]', { timeout: 60_000 });
+}
+
+async function closeSession(session, picture) {
+  try {
+    if (session.page && picture) {
+      fs.mkdirSync(ARTIFACTS, { recursive: true });
+      // From the top, so the sticky header sits where it belongs in the long picture.
+      await session.page.evaluate(() => window.scrollTo(0, 0));
+      await session.page.screenshot({ path: path.join(ARTIFACTS, picture), fullPage: true });
+    }
+  } finally {
+    if (session.browser) await session.browser.close();
+    if (session.profile) fs.rmSync(session.profile, { recursive: true, force: true });
+    if (session.server) await session.server.stop();
+  }
+}
+
+for (const device of ['bullet', 'dome']) {
+  describe(`settings page on the ${device}`, { timeout: VARIANT_TIMEOUT }, () => {
+    const session = {};
+    let server = null;
+    let page = null;
+    let style = null;     // the tabs as the style document has them
+    let keys = null;      // key id -> the key's facts (ISP command, menu, ISP limits)
+
+    // Settings the ISP lists take a set of their own command, so the trace shows them.
+    const drivesIsp = (s) => keys.get(s.id)?.isp?.listed && keys.get(s.id).command > 0;
+    const noPageErrors = () => assert.deepEqual(session.pageErrors, [], 'console errors or uncaught exceptions');
+    const openTabOf = async (id) => {
+      const tab = style.find((t) => t.settings.some((s) => s.id === id));
+      await page.click(`#tabs [data-tab="${tab.key}"]`);
+      await page.waitForSelector(`${control(id)}`, { visible: true, timeout: WAIT });
+    };
+
+    before(async () => {
+      await openSession(device, session);
+      ({ server, page } = session);
+      const answer = await call(server, 'GET', '/api/channels/1/style');
+      style = await expectedTabs(page, answer.text);
+      const list = await call(server, 'GET', '/api/channels/1/keys');
+      keys = new Map(list.keys.map((k) => [String(k.id), k]));
+    });
+
+    after(() => closeSession(session, `settings-${device}.png`));
+
+    test('tabs and controls follow the dynamic style, filled with the current scheme', async () => {
+      assert.ok(style.length > 0, 'the style document has tabs');
+      assert.deepEqual(await shownTabs(page), style);
+
+      const held = await heldValues(server);
+      assert.equal(await page.$eval('#scheme', (s) => s.value), String(held.scheme));
+      const shown = await page.$$eval('#settings [data-key]', (all) => all.map((c) => [c.dataset.key, c.value]));
+      const settings = new Map(style.flatMap((t) => t.settings).map((s) => [s.id, s]));
+      for (const [id, value] of shown) {
+        assert.ok(held.values.has(id), `key ${id} has a value in the current scheme`);
+        assert.equal(value, shownFor(settings.get(id), held.values.get(id)), `control of key ${id}`);
+      }
+      noPageErrors();
+    });
+
+    test('a menu pick and a keyboard slider move reach the ISP and the current scheme', async () => {
+      const settings = style.flatMap((t) => t.settings);
+      const held = (await heldValues(server)).values;
+
+      // A menu entry the ISP accepts, other than the one held.
+      const menu = settings.find((s) => s.kind === 'list' && drivesIsp(s) && s.options.length > 1);
+      assert.ok(menu, 'the style has a menu that drives the ISP');
+      const items = keys.get(menu.id).isp.items || [];
+      const pick = menu.options.find((o) => o !== String(held.get(menu.id)) && (items.length === 0 || items.includes(Number(o))));
+      let from = (await call(server, 'GET', '/api/trace?since=0')).next;
+      await openTabOf(menu.id);
+      await page.select(control(menu.id), pick);
+      const menuOutcome = await waitForOutcome(page, menu.id, pick);
+      assert.equal(menuOutcome.kind, 'ok', menuOutcome.text);
+      await assertApplied(server, page, keys.get(menu.id), Number(pick), from);
+
+      // A slider moved one step with the keyboard fires real input and change events.
+      const slider = settings.find((s) => s.kind === 'range' && drivesIsp(s) && Number(s.max) > Number(s.min));
+      assert.ok(slider, 'the style has a slider that drives the ISP');
+      from = (await call(server, 'GET', '/api/trace?since=0')).next;
+      await openTabOf(slider.id);
+      const before = Number(await valueOf(page, slider.id));
+      await page.focus(control(slider.id));
+      const up = before < Number(slider.max);
+      await page.keyboard.press(up ? 'ArrowRight' : 'ArrowLeft');
+      const moved = before + (up ? 1 : -1);
+      assert.equal(Number(await valueOf(page, slider.id)), moved);
+      const sliderOutcome = await waitForOutcome(page, slider.id, moved);
+      assert.equal(sliderOutcome.kind, 'ok', sliderOutcome.text);
+      await assertApplied(server, page, keys.get(slider.id), moved, from);
+      // The number beside the slider follows it.
+      const beside = await page.$eval(control(slider.id), (c) => c.closest('.setting').querySelector('output').textContent);
+      assert.match(beside, new RegExp(`^${moved}\\b`));
+
+      if (UPDATE_SCREENSHOT && device === 'bullet') {
+        await page.evaluate(() => window.scrollTo(0, 0));
+        await page.screenshot({ path: DOCS_PICTURE });
+      }
+      noPageErrors();
+    });
+
+    test('switching scheme in the header shows that scheme\'s values', async () => {
+      const slider = style.flatMap((t) => t.settings).find((s) => s.kind === 'range' && drivesIsp(s) && Number(s.max) - Number(s.min) >= 2);
+      const min = Number(slider.min);
+      const span = Number(slider.max) - min + 1;
+      const inZero = (await heldValues(server)).values.get(slider.id);
+      const inOne = min + ((Number(inZero) - min + 1 + Math.floor(span / 2)) % span);
+      assert.notEqual(inOne, inZero);
+
+      // Scheme 1 gets its own value behind the page's back; the page still shows scheme 0.
+      await call(server, 'POST', '/api/channels/1/scheme', { scheme: 1 });
+      await call(server, 'POST', '/api/channels/1/text', { text: `(${slider.id},${inOne})` });
+      await call(server, 'POST', '/api/channels/1/scheme', { scheme: 0 });
+      await openTabOf(slider.id);
+      await waitForControl(page, slider.id, inZero);
+      await page.waitForFunction(() => document.querySelector('#scheme').value === '0', { timeout: WAIT });
+
+      await page.select('#scheme', '1');
+      await waitForControl(page, slider.id, inOne);
+      const held = await heldValues(server);
+      assert.equal(held.scheme, 1, 'the page switched the camera to scheme 1');
+      const settings = new Map(style.flatMap((t) => t.settings).map((s) => [s.id, s]));
+      await page.waitForFunction(() => !document.querySelector('#status-line').textContent.includes('…'), { timeout: WAIT });
+      for (const [id, value] of await page.$$eval('#settings [data-key]', (all) => all.map((c) => [c.dataset.key, c.value]))) {
+        assert.equal(value, shownFor(settings.get(id), held.values.get(id)), `control of key ${id} in scheme 1`);
+      }
+
+      await page.select('#scheme', '0');
+      await waitForControl(page, slider.id, inZero);
+      assert.equal((await heldValues(server)).scheme, 0);
+      noPageErrors();
+    });
+
+    test('a change the ISP refuses is reported and the control shows what the camera holds', async () => {
+      const slider = style.flatMap((t) => t.settings).find((s) => s.kind === 'range' && drivesIsp(s));
+      const key = keys.get(slider.id);
+      await call(server, 'POST', '/api/faults', { isp: { cmd: key.command, option: -1, status: -5 } });
+      try {
+        await openTabOf(slider.id);
+        const before = Number(await valueOf(page, slider.id));
+        await page.focus(control(slider.id));
+        const up = before < Number(slider.max);
+        await page.keyboard.press(up ? 'ArrowRight' : 'ArrowLeft');
+        const outcome = await waitForOutcome(page, slider.id, before + (up ? 1 : -1));
+        assert.equal(outcome.kind, 'error');
+        assert.match(outcome.text, /refused/);
+        const held = (await heldValues(server)).values.get(slider.id);
+        await waitForControl(page, slider.id, shownFor(slider, held));
+      } finally {
+        await call(server, 'POST', '/api/faults', { clear: true });
+      }
+      noPageErrors();
+    });
+
+    test('the scheduler, export, ranges, style diff and faults panels fill in', async () => {
+      await page.$$eval('details', (all) => all.forEach((d) => { d.open = true; }));
+      await page.waitForFunction(() => document.querySelectorAll('#schedule-windows tbody tr').length > 0
+        && document.querySelector('#export-text').textContent.startsWith('(')
+        && document.querySelectorAll('#ranges-table tbody tr').length > 0
+        && document.querySelector('#diff-view').childElementCount > 0
+        && document.querySelector('#faults-state').textContent.includes('disk'), { timeout: WAIT });
+
+      const schedule = await call(server, 'GET', '/api/channels/1/schedule');
+      assert.equal(await page.$$eval('#schedule-windows tbody tr', (rows) => rows.length), schedule.windows.length);
+      const exported = await call(server, 'GET', '/api/channels/1/export');
+      assert.equal(await page.$eval('#export-text', (e) => e.textContent), exported.text);
+
+      // Folding unchanged runs never hides a changed line, in either view.
+      const diff = await call(server, 'GET', '/api/channels/1/style/diff');
+      for (const [view, lines] of [['#diff-merge', diff.merge], ['#diff-adapt', diff.adapt]]) {
+        await page.click(view);
+        const shown = await page.$eval('#diff-view', (v) => ({
+          add: v.querySelectorAll('.dl.add').length, del: v.querySelectorAll('.dl.del').length,
+          same: v.querySelectorAll('.dl.same').length,
+        }));
+        assert.equal(shown.add, lines.filter((l) => l.op === '+').length, `${view} added lines`);
+        assert.equal(shown.del, lines.filter((l) => l.op === '-').length, `${view} removed lines`);
+        assert.ok(shown.same <= lines.filter((l) => l.op === '=').length);
+      }
+      noPageErrors();
+    });
+  });
+}
+
+describe('device chooser', { timeout: VARIANT_TIMEOUT }, () => {
+  const session = {};
+  before(() => openSession('bullet', session));
+  after(() => closeSession(session, 'device-chooser.png'));
+
+  test('picking another variant restarts the camera as that variant and redraws its style', async () => {
+    const { server, page } = session;
+    await page.select('#device', 'thermal');
+    const outcome = await page.waitForFunction(() => {
+      const line = document.querySelector('#status-line');
+      return (line.textContent.startsWith('Device thermal') || line.dataset.kind === 'error') && line.textContent;
+    }, { timeout: 60_000 });
+    assert.match(await outcome.jsonValue(), /^Device thermal/);
+    const status = await call(server, 'GET', '/api/status');
+    assert.equal(status.device.name, 'thermal');
+    assert.ok(status.channels.every((c) => c.running), 'every channel runs again');
+    const answer = await call(server, 'GET', '/api/channels/1/style');
+    assert.deepEqual(await shownTabs(page), await expectedTabs(page, answer.text));
+    assert.equal(await page.$eval('#device', (d) => d.value), 'thermal');
+    assert.deepEqual(session.pageErrors, []);
+  });
+});
