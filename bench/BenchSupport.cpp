@@ -93,6 +93,14 @@ std::unique_ptr<ISensorController> startController(int p_nChannel) {
     return pCtl;
 }
 
+ISensorController& sharedController() {
+    static std::unique_ptr<ISensorController> s_pCtl = [] {
+        useDevice("bullet");
+        return startController(1);
+    }();
+    return *s_pCtl;
+}
+
 void registerFloor(const std::string& p_strName, const std::string& p_strFloor) {
     floors().push_back({p_strName, p_strFloor});
 }

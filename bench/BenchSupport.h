@@ -30,6 +30,8 @@ std::string rootPath(const std::string& p_strDevicePath);
 
 // A controller bound to a channel and initialised on the current device.
 std::unique_ptr<ISensorController> startController(int p_nChannel);
+// The bullet's channel 1, started at first use and shared by the benchmarks of single keys.
+ISensorController& sharedController();
 
 // Declares that p_strFloor is the least the operation p_strName could cost; the final table
 // shows their ratio.

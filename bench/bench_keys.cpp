@@ -14,11 +14,7 @@
 namespace {
 
 ISensorController& controller() {
-    static std::unique_ptr<ISensorController> s_pCtl = [] {
-        bench::useDevice("bullet");
-        return bench::startController(1);
-    }();
-    return *s_pCtl;
+    return bench::sharedController();
 }
 
 // Values flipped for a batch in which every value differs; the scheme mode and time window stay,
