@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -10,11 +11,14 @@ namespace simsig {
 
 namespace {
 
-volatile sig_atomic_t g_nSignal = 0;
+// Read by other threads too (a server's watcher, request threads): a lock-free atomic, which a
+// signal handler may store to.
+std::atomic<int> g_nSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 constexpr double kSliceSeconds = 0.02;
 
 void onSignal(int p_nSignal) {
-    g_nSignal = p_nSignal;
+    g_nSignal.store(p_nSignal);
     signal(p_nSignal, SIG_DFL);
 }
 
@@ -29,12 +33,12 @@ void catchInterrupts() {
 }
 
 int interruption() {
-    return g_nSignal;
+    return g_nSignal.load();
 }
 
 void sleepUnlessInterrupted(double p_dSeconds) {
     auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_dSeconds);
-    while (!g_nSignal && std::chrono::steady_clock::now() < tEnd) {
+    while (!g_nSignal.load() && std::chrono::steady_clock::now() < tEnd) {
         std::chrono::duration<double> dLeft = tEnd - std::chrono::steady_clock::now();
         std::this_thread::sleep_for(
             std::chrono::duration<double>(std::min(dLeft.count(), kSliceSeconds)));
