@@ -54,7 +54,7 @@ done
 [ "$made" = yes ] || exit 1
 
 mkdir -p "$ROOT/root/luxtune"
-tar --exclude='./build*' --exclude='./node_modules' --exclude='./.git' -cf - . |
+tar --exclude='./build*' --exclude='node_modules' --exclude='./.git' -cf - . |
     tar -C "$ROOT/root/luxtune" -xf -
 cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
 mount -t proc proc "$ROOT/proc"

@@ -6,8 +6,9 @@ set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh clang-format clang-tidy
 
-files=$(find sensor platform sim plugins tools tests bench examples \
-    \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -type f | sort)
+# The browser test's npm packages (tests/browser/node_modules) are not ours.
+files=$(find sensor platform sim plugins tools tests bench examples -name node_modules -prune -o \
+    \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -type f -print | sort)
 echo "== format: $(echo "$files" | wc -l) files"
 # shellcheck disable=SC2086
 clang-format --dry-run --Werror $files
