@@ -9,12 +9,12 @@ namespace simops {
 
 namespace {
 
-constexpr int kZoomIn = 1569;
-constexpr int kZoomOut = 1570;
-constexpr int kZoomTo = 1568;
-constexpr int kFocusNear = 1553;
-constexpr int kFocusFar = 1554;
-constexpr int kFocusTo = 1552;
+using iasim::kFocusFar;
+using iasim::kFocusNear;
+using iasim::kZoomIn;
+using iasim::kZoomOut;
+constexpr int kZoomTo = iasim::kZoomPosition;
+constexpr int kFocusTo = iasim::kFocusPosition;
 constexpr int kMaxShutterCmd = 49;
 
 size_t callsOf(int p_nIspChannel, int p_nCmd) {

@@ -25,12 +25,12 @@
 
 namespace {
 
-constexpr int kZoomPosition = 1568;
-constexpr int kZoomIn = 1569;
-constexpr int kZoomOut = 1570;
-constexpr int kFocusPosition = 1552;
-constexpr int kFocusNear = 1553;
-constexpr int kFocusFar = 1554;
+using iasim::kFocusFar;
+using iasim::kFocusNear;
+using iasim::kFocusPosition;
+using iasim::kZoomIn;
+using iasim::kZoomOut;
+using iasim::kZoomPosition;
 
 std::map<int, iasim::Lens> defaultLenses() {
     return {{kZoomPosition, iasim::kZoomLens}, {kFocusPosition, iasim::kFocusLens}};

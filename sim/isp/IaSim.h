@@ -55,6 +55,13 @@ struct Lens {
     int max_pos;
     int step;
 };
+// The commands that move the lens or set its position.
+constexpr int kZoomPosition = 1568;
+constexpr int kZoomIn = 1569;
+constexpr int kZoomOut = 1570;
+constexpr int kFocusPosition = 1552;
+constexpr int kFocusNear = 1553;
+constexpr int kFocusFar = 1554;
 constexpr Lens kZoomLens{16384, 31424, 1024};
 constexpr Lens kFocusLens{0, 4000, 100};
 
