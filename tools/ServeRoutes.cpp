@@ -28,6 +28,19 @@ int channelOf(Call& c) {
     return static_cast<int>(pathNumber(c.args.at(0), 1, c.channels, "channel", 404));
 }
 
+// An operation on the channel of the path that reads it.
+template <auto kOperation>
+Json readChannel(Call& c) {
+    return kOperation(c.camera, channelOf(c));
+}
+
+// An operation on the channel of the path that takes no body fields.
+template <auto kOperation>
+Json actOnChannel(Call& c) {
+    objectBody(c.body, {});
+    return kOperation(c.camera, channelOf(c));
+}
+
 u32 keyOf(const std::string& p_strWord) {
     u32 nKey = simkeys::parseKey(p_strWord);
     if (!simkeys::isTableKey(nKey)) throw HttpError(404, "no key " + p_strWord + " in the table");
@@ -78,16 +91,6 @@ Json postDevice(Call& c) {
     for (int i = 1; i <= c.channels; ++i)
         objResult["channels"].push_back(simops::init(c.camera, i));
     return objResult;
-}
-
-Json postInit(Call& c) {
-    objectBody(c.body, {});
-    return simops::init(c.camera, channelOf(c));
-}
-
-Json postUinit(Call& c) {
-    objectBody(c.body, {});
-    return simops::uinit(c.camera, channelOf(c));
 }
 
 // ---- the style
@@ -173,14 +176,6 @@ Json postList(Call& c) {
     return simops::getListText(c.camera, nChannel, stringField(objBody, "text", kMaxText));
 }
 
-Json getExport(Call& c) {
-    return simops::exportScheme(c.camera, channelOf(c));
-}
-
-Json getRanges(Call& c) {
-    return simops::ranges(c.camera, channelOf(c));
-}
-
 Json getRange(Call& c) {
     int nChannel = channelOf(c);
     return simops::range(c.camera, nChannel, keyOf(c.args.at(1)));
@@ -215,26 +210,7 @@ Json postMode(Call& c) {
     return simops::mode(c.camera, nChannel, static_cast<int>(intField(objBody, "mode", 0, 2)));
 }
 
-Json postFlush(Call& c) {
-    objectBody(c.body, {});
-    return simops::flush(c.camera, channelOf(c));
-}
-
-Json postReload(Call& c) {
-    objectBody(c.body, {});
-    return simops::reload(c.camera, channelOf(c));
-}
-
-Json postReset(Call& c) {
-    objectBody(c.body, {});
-    return simops::reset(c.camera, channelOf(c));
-}
-
 // ---- time and the scheduler
-
-Json getSchedule(Call& c) {
-    return simops::schedule(c.camera, channelOf(c));
-}
 
 Json getClock(Call& c) {
     return simops::clock(c.camera);
@@ -280,15 +256,16 @@ Json postTick(Call& c) {
 
 // ---- traces and faults
 
+size_t cursorOf(const Call& c, const char* p_szName) {
+    std::string strCursor = queryValue(c, p_szName);
+    return strCursor.empty()
+               ? 0
+               : static_cast<size_t>(pathNumber(strCursor, 0, LLONG_MAX, "cursor", 400));
+}
+
 Json getTrace(Call& c) {
-    size_t nSince =
-        static_cast<size_t>(queryValue(c, "since").empty()
-                                ? 0
-                                : pathNumber(queryValue(c, "since"), 0, LLONG_MAX, "cursor", 400));
-    size_t nVideoSince = static_cast<size_t>(
-        queryValue(c, "videoSince").empty()
-            ? 0
-            : pathNumber(queryValue(c, "videoSince"), 0, LLONG_MAX, "cursor", 400));
+    size_t nSince = cursorOf(c, "since");
+    size_t nVideoSince = cursorOf(c, "videoSince");
     Json objTrace;
     objTrace["calls"] = simops::ispTraceSince(nSince).calls;
     objTrace["next"] = nSince;
@@ -348,8 +325,8 @@ std::vector<Route> buildRoutes() {
     const std::tuple<const char*, const char*, Access, Handler> kTable[] = {
         {"GET", "/api/status", A::kRead, getStatus},
         {"POST", "/api/device", A::kAloneChange, postDevice},
-        {"POST", CH "/init", A::kAloneChange, postInit},
-        {"POST", CH "/uinit", A::kAloneChange, postUinit},
+        {"POST", CH "/init", A::kAloneChange, actOnChannel<simops::init>},
+        {"POST", CH "/uinit", A::kAloneChange, actOnChannel<simops::uinit>},
         {"GET", CH "/style", A::kRead, getStyle},
         {"GET", CH "/style/diff", A::kRead, getStyleDiff},
         {"GET", CH "/keys", A::kRead, getKeys},
@@ -357,16 +334,16 @@ std::vector<Route> buildRoutes() {
         {"POST", CH "/values", A::kChange, postValues},
         {"POST", CH "/text", A::kChange, postText},
         {"POST", CH "/list", A::kRead, postList},
-        {"GET", CH "/export", A::kRead, getExport},
-        {"GET", CH "/ranges", A::kRead, getRanges},
+        {"GET", CH "/export", A::kRead, readChannel<simops::exportScheme>},
+        {"GET", CH "/ranges", A::kRead, readChannel<simops::ranges>},
         {"GET", CH "/ranges/*", A::kRead, getRange},
         {"GET", CH "/schemes", A::kRead, getSchemes},
         {"POST", CH "/scheme", A::kChange, postScheme},
         {"POST", CH "/mode", A::kChange, postMode},
-        {"POST", CH "/flush", A::kChange, postFlush},
-        {"POST", CH "/reload", A::kChange, postReload},
-        {"POST", CH "/reset", A::kChange, postReset},
-        {"GET", CH "/schedule", A::kRead, getSchedule},
+        {"POST", CH "/flush", A::kChange, actOnChannel<simops::flush>},
+        {"POST", CH "/reload", A::kChange, actOnChannel<simops::reload>},
+        {"POST", CH "/reset", A::kChange, actOnChannel<simops::reset>},
+        {"GET", CH "/schedule", A::kRead, readChannel<simops::schedule>},
         {"GET", CH "/daynight", A::kRead, getDayNight},
         {"POST", CH "/daynight", A::kAloneChange, postDayNight},
         {"POST", CH "/tick", A::kAloneChange, postTick},
