@@ -1,10 +1,14 @@
 // The simulated camera's settings server, driven over HTTP as the page and a script drive it:
 // its answers, its refusals of bad requests, and many clients at once.
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <nlohmann/json.hpp>
@@ -43,6 +47,27 @@ class Server : public SimServer {
         return objClient;
     }
 };
+
+// What the server answers to a request written byte for byte (one the client library never
+// sends).
+std::string rawAnswer(int p_nPort, const std::string& p_strRequest) {
+    int nSocket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in stAddr{};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_port = htons(static_cast<uint16_t>(p_nPort));
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string strAnswer;
+    if (connect(nSocket, reinterpret_cast<sockaddr*>(&stAddr), sizeof stAddr) == 0 &&
+        write(nSocket, p_strRequest.data(), p_strRequest.size()) ==
+            static_cast<ssize_t>(p_strRequest.size())) {
+        char szBuf[4096];
+        ssize_t nRead;
+        while ((nRead = read(nSocket, szBuf, sizeof szBuf)) > 0)
+            strAnswer.append(szBuf, static_cast<size_t>(nRead));
+    }
+    close(nSocket);
+    return strAnswer;
+}
 
 struct Answer {
     int status = 0;
@@ -199,6 +224,12 @@ TEST(SimServe, BadRequestsAreRefusedClearlyAndChangeNothing) {
         c.Post("/api/channels/1/text", "text=(34,1)", "application/x-www-form-urlencoded");
     ASSERT_TRUE(objForm);
     EXPECT_EQ(415, objForm->status);
+    // curl -X POST without -d: no length at all.
+    std::string strBare =
+        rawAnswer(s.port(), "POST /api/channels/1/flush HTTP/1.1\r\nHost: " + strHost +
+                                "\r\nConnection: close\r\n\r\n");
+    EXPECT_THAT(strBare, HasSubstr("400"));
+    EXPECT_THAT(strBare, HasSubstr("send {} as its body"));
 
     EXPECT_EQ(nBefore, valueOf(c, "34"));
     json objTrace = ok(c, "GET", "/api/trace?since=" + std::to_string(nCursor));

@@ -65,6 +65,10 @@ std::string libraryError(int p_nStatus) {
             return "the path is too long";
         case 404:
             return "no such path";
+        case 400:
+            // What curl -X POST without -d sends: no length and no chunks.
+            return "the request could not be read (HTTP 400): malformed, or a POST without a "
+                   "length (send {} as its body)";
         default:
             return "the request could not be read (HTTP " + std::to_string(p_nStatus) + ")";
     }
