@@ -3,12 +3,11 @@
 /// worker thread, timers, device time, machine information, module configuration, string
 /// helpers, the lens and stream parameter records and the shell command runner.
 ///
-/// The framework is outside libluxtune (a stand-in under sim/framework on a development
-/// machine). Paths: every path handed to the framework is a device path ("/mnt/mtd/..."). When
-/// the environment variable LUXTUNE_ROOT names a folder, the framework maps each such path under
-/// that folder (a test or the simulated camera); when it is unset the path is used as it stands
-/// (the device). ZqFile::mapPath exposes the mapping for callers that reach a file without the
-/// framework.
+/// The framework is outside libluxtune: on a camera the SoC vendor's firmware SDK supplies it,
+/// on a development machine the stand-in under sim/framework. This header declares what the
+/// library uses and nothing more; a vendor's header must declare the same. Every path handed to
+/// the framework is a device path ("/mnt/mtd/..."); where it lies is the framework's business.
+/// tests/conformance checks a framework against what the library expects of it.
 #pragma once
 
 #include <stdio.h>
@@ -64,8 +63,7 @@ class ZqMutexManager {
 /// keep the older contents, the oldest is dropped.
 class ZqLogger {
   public:
-    /// @brief Names the log file and its rotation. The log file is appended to only when it is a
-    /// regular file of its own (no link, no FIFO).
+    /// @brief Names the log file and its rotation.
     /// @return True when the logger is ready.
     bool init(const std::string& p_strPath, int p_nMaxSize, int p_nMaxFiles);
     /// One entry: "<yyyy-mm-dd hh:mm:ss> <tag> <text>", ended by a line feed when the text has
@@ -83,15 +81,20 @@ class ZqLogger {
 // ---------------------------------------------------------------------------------------------
 // Files
 
-/// A file of the device, opened by device path (see the top of this header).
+/// @brief A file of the device, opened by device path.
+///
+/// What libluxtune relies on: a failed open leaves the object closed, and a closed object moves
+/// nothing (read and write return 0 or less and leave the buffer alone, getLength gives 0 or
+/// less); counts are what was really moved. Nothing more is assumed: open may follow a symbolic
+/// link at the name and may wait on a FIFO, as a plain open(2) does, so the library checks a
+/// file itself before and after handing its name to open.
 class ZqFile {
   public:
     /// Open modes, or-ed together.
     enum {
-        modeRead = 1,         ///< read
-        modeWrite = 2,        ///< write
-        modeTruncate = 64,    ///< with modeWrite: create or empty the file (66)
-        modeCreateNew = 128,  ///< with modeWrite: create the file; fail when anything has the name
+        modeRead = 1,       ///< read
+        modeWrite = 2,      ///< write
+        modeTruncate = 64,  ///< with modeWrite: create or empty the file (66)
     };
 
     /// A closed file.
@@ -103,25 +106,17 @@ class ZqFile {
     /// Not copyable.
     ZqFile& operator=(const ZqFile&) = delete;
 
-    /// @brief Opens a file (closing the one open before).
-    ///
-    /// Regular files only, and never blocking: a FIFO, device, socket or directory at the path is
-    /// refused. Opening for writing follows no symbolic link at the file's name and refuses a
-    /// file that has other names (hard links); a file is emptied only after these checks.
-    /// @return True when open.
+    /// Opens a file (closing the one open before) with modeRead (1) or modeWrite |
+    /// modeTruncate (66). @return True when open.
     bool open(const std::string& p_strPath, int p_nMode);
     /// Closes the file, if open.
     void close();
-    /// Whether a file is open.
-    bool isOpen() const { return m_pFile != nullptr; }
 
     /// Reads up to p_nLen bytes: the count read; 0 when the file is not open (the buffer is then
     /// untouched).
     int read(void* p_pBuf, u32 p_nLen);
     /// Writes p_nLen bytes: the count written; 0 when the file is not open.
     int write(const void* p_pBuf, u32 p_nLen);
-    /// Pushes written data to the disk; false when not open or when the device refuses.
-    bool sync();
     /// The file's length in bytes; -1 when the file is not open.
     INT64 getLength();
     /// Appends all lines of the file from the current position, without their line ends; false
@@ -133,24 +128,10 @@ class ZqFile {
     /// The next line of p_pFile without its line end; the empty text at the end or on no file.
     static std::string ReadOneLine(FILE* p_pFile);
 
-    /// Device path -> path on this machine (see the top of this header).
-    static std::string mapPath(const std::string& p_strPath);
-    /// Whether anything has the (device) path.
-    static bool exists(const std::string& p_strPath);
-    /// The same, without building a string on the heap.
-    static bool exists(const char* p_szPath);  // without building a string on the heap
-    /// Renames a file over another, atomically; false when it cannot.
-    static bool rename(const std::string& p_strFrom, const std::string& p_strTo);
-    /// Flushes a folder's entries to disk; false when it cannot.
-    static bool syncDir(const std::string& p_strDir);
-    /// Removes the name (a symbolic link itself, not what it points to); false when there is
-    /// none.
-    static bool remove(const std::string& p_strPath);
-
   private:
     FILE* m_pFile = nullptr;
     std::string m_strDevicePath;
-    std::string m_strPath;  // mapped path
+    std::string m_strPath;  // where the file lies on this machine
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -175,9 +156,6 @@ class GThread {
     /// Returns after the thread has ended; true also when it was not running. False when called
     /// from the thread itself (it then ends after the current pass).
     bool stop();
-    /// Whether the thread runs.
-    bool isRunning() const { return m_bRunning.load(); }
-
     /// A body that does nothing (returns 0), for the start and stop callables.
     static int emptyFun();
 

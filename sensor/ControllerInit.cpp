@@ -10,6 +10,7 @@
 #include "SensorFile.h"
 #include "internal/AtomicFile.h"
 #include "internal/ControllerUnit.h"
+#include "internal/DeviceFiles.h"
 #include "internal/DevicePaths.h"
 
 using luxtune::report::assertFailed;
@@ -119,7 +120,7 @@ bool ISensorController::checkVersion(const Site& p_site) {
 }
 
 void ISensorController::readDeviceFacts(MachineInfo& p_objMachineInfo) {
-    SystemInfoParser::parseMachineInfo(kMachineInfoPath, p_objMachineInfo);
+    luxtune::files::parseMachineInfo(kMachineInfoPath, p_objMachineInfo);
     DeviceType objDeviceType;
     objDeviceType.setDeviceTypeId(p_objMachineInfo.getDeviceType());
     std::string strDetail = m_stSysConf.moduleConfig.szDetail;
@@ -140,7 +141,7 @@ void ISensorController::loadSchemeFiles(const Site& p_site) {
         char szName[128];
         schemeFileName(s, szName);
         luxtune::removeLeftoverTemp(szName);
-        if (!ZqFile::exists(szName)) createSchemeFile(s, szName);
+        if (!luxtune::files::exists(szName)) createSchemeFile(s, szName);
         // What a short file does not reach keeps the factory value.
         memcpy(m_ppUserKeyVal[s], m_pFctKeyVal, m_nKeyValSum * sizeof(KeyVal));
         readSchemeFile(p_site, szName, m_ppUserKeyVal[s]);
@@ -225,9 +226,9 @@ ModuleConfigure ISensorController::keptModuleConfigure() {
     if (!luxtune::report::above(5)) return objModule;
     // At high debug levels the configuration is read afresh from the device, when it has one.
     MachineInfo objMachineInfo;
-    SystemInfoParser::parseMachineInfo(kMachineInfoPath, objMachineInfo);
+    luxtune::files::parseMachineInfo(kMachineInfoPath, objMachineInfo);
     std::vector<ModuleConfigure> vecModules;
-    ModuleConfigureParser::parse(luxtune::paths::kModuleConfig, objMachineInfo.getHardwareModel(),
+    luxtune::files::parseModules(luxtune::paths::kModuleConfig, objMachineInfo.getHardwareModel(),
                                  objMachineInfo.getHardwareCode(), vecModules);
     return vecModules.empty() ? objModule : vecModules.front();
 }

@@ -7,6 +7,7 @@
 
 #include "ISensorController.h"
 #include "internal/ControllerUnit.h"
+#include "internal/DeviceFiles.h"
 #include "internal/DevicePaths.h"
 #include "internal/IspQuery.h"
 
@@ -21,12 +22,11 @@ constexpr u32 kSyncFovMax = 64 * 1024;  // a few lines of zoom and focus positio
 // The file's lines without their line ends, from at most kSyncFovMax bytes of it.
 std::vector<std::string> syncFovLines() {
     std::vector<std::string> vecLines;
-    ZqFile file;
-    if (!file.open(kSyncFovFile, ZqFile::modeRead)) return vecLines;
-    std::string strText(kSyncFovMax, '\0');
-    int nRead = file.read(&strText[0], kSyncFovMax);
-    file.close();
-    strText.resize(nRead > 0 ? static_cast<size_t>(nRead) : 0);
+    std::string strText;
+    bool bLonger = false;
+    int nError = 0;
+    if (!luxtune::files::readCapped(kSyncFovFile, kSyncFovMax, strText, bLonger, nError))
+        return vecLines;
     for (size_t nPos = 0; nPos < strText.size();) {
         size_t nEnd = strText.find('\n', nPos);
         if (nEnd == std::string::npos) nEnd = strText.size();

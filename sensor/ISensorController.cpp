@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "internal/ControllerUnit.h"
+#include "internal/DeviceFiles.h"
 #include "internal/DeviceTypes.h"
 
 using luxtune::report::assertFailed;
@@ -21,7 +22,7 @@ ISensorController::ISensorController() {
     m_pSensorThread =
         new GThread(bind_funcobj0(this, &ISensorController::sensorThread), "SensorThread",
                     function<int>(GThread::emptyFun), function<int>(GThread::emptyFun));
-    SystemInfoParser::parseMachineInfo(kMachineInfoPath, m_objMachineInfo);
+    luxtune::files::parseMachineInfo(kMachineInfoPath, m_objMachineInfo);
 }
 
 ISensorController::~ISensorController() {

@@ -8,6 +8,7 @@
 
 #include "ZqFramework.h"
 #include "internal/AtomicFile.h"
+#include "internal/DeviceFiles.h"
 #include "internal/DevicePaths.h"
 #include "internal/Report.h"
 
@@ -24,19 +25,38 @@ constexpr const char* kVersionFile = luxtune::paths::kVersionFile;
 using luxtune::report::check;
 using luxtune::report::Site;
 
+thread_local int t_nLastSaveError = 0;
+
 // Writes p_nLen bytes through a fresh temporary file that replaces the old file only once it
-// is whole on the disk. p_fnWhole tells (and reports) whether the write came out whole; the count
-// written.
+// is whole on the disk. p_fnWhole tells (and reports) whether the write came out whole. A save
+// that did not reach the file also says why, in the system's words.
 template <typename F>
-int writeAndCommit(const Site& p_site, const char* file_name, const void* p_pData, u32 p_nLen,
-                   F p_fnWhole) {
+luxtune::SaveOutcome writeAndCommit(const Site& p_site, const char* file_name, const void* p_pData,
+                                    u32 p_nLen, F p_fnWhole) {
     luxtune::AtomicFileWriter file(file_name);
     check(file.open(), SNS_AT(p_site),
           "file.open(file_name, ZqFile::modeWrite | ZqFile::modeTruncate)", "file_name(%s)\n",
           file_name);
-    int nSize = file.write(p_pData, p_nLen);
-    if (p_fnWhole(nSize)) check(file.commit(), SNS_AT(p_site), "file.sync()");
-    return nSize;
+    luxtune::SaveOutcome stOutcome;
+    stOutcome.nWritten = file.write(p_pData, p_nLen);
+    if (p_fnWhole(stOutcome.nWritten)) check(file.commit(), SNS_AT(p_site), "file.sync()");
+    stOutcome.nError = file.error();
+    t_nLastSaveError = stOutcome.nError;
+    if (stOutcome.nError != 0) {
+        luxtune::report::assertNote(SNS_AT(p_site), "file_name(%s) not saved: %s\n", file_name,
+                                    luxtune::files::describe(stOutcome.nError).c_str());
+    }
+    return stOutcome;
+}
+
+// Up to p_nLen bytes of a checked file into p_pData: the count, or -1 when it cannot be opened.
+int readInto(const char* p_szName, void* p_pData, size_t p_nLen) {
+    std::string strData;
+    bool bLonger = false;
+    int nError = 0;
+    if (!luxtune::files::readCapped(p_szName, p_nLen, strData, bLonger, nError)) return -1;
+    if (!strData.empty()) memcpy(p_pData, strData.data(), strData.size());
+    return static_cast<int>(strData.size());
 }
 
 }  // namespace
@@ -50,49 +70,45 @@ bool getshowBeawayFalg() {
 }
 
 INT64 getFileLen(const char* file_name) {
-    ZqFile file;
-    check(file.open(file_name, ZqFile::modeRead), SNS_HERE, "file.open(file_name)", "file_name(%s)",
-          file_name);
-    return file.getLength();
+    INT64 nLength = -1;
+    int nError = 0;
+    check(luxtune::files::lengthOf(file_name, nLength, nError), SNS_HERE, "file.open(file_name)",
+          "file_name(%s)", file_name);
+    return nLength;
 }
 
 int loadFromFile(const char* file_name, char* data, INT64 file_len) {
     luxtune::report::debugFile(SNS_HERE, "open file:%s\n", file_name);
-    ZqFile file;
-    if (!file.open(file_name, ZqFile::modeRead)) return -1;
     if (!data || file_len < 0 || file_len > INT_MAX) return -1;
-    int nSize = file.read(data, static_cast<u32>(file_len));
-    if (nSize != file_len) return -1;
-    file.close();
-    return nSize;
+    int nSize = readInto(file_name, data, static_cast<size_t>(file_len));
+    return nSize == file_len ? nSize : -1;
 }
 
 int saveToFile(char* file_name, char* data, INT64 file_len) {
     const Site site = SNS_SITE;
     u32 nLen = file_len < 0 ? 0 : static_cast<u32>(file_len);
-    return writeAndCommit(site, file_name, data, nLen, [&](int nSize) {
-        return check(nSize == file_len, SNS_AT(site),
-                     "file_len == (nSize=file.write(data, file_len))", "file_len(%d)\n",
-                     static_cast<int>(file_len));
-    });
+    return writeAndCommit(site, file_name, data, nLen,
+                          [&](int nSize) {
+                              return check(nSize == file_len, SNS_AT(site),
+                                           "file_len == (nSize=file.write(data, file_len))",
+                                           "file_len(%d)\n", static_cast<int>(file_len));
+                          })
+        .nWritten;
 }
 
 int keyValFromFile(char* file_name, KeyVal* p_pKeyVal, u32 p_nKeyValNum) {
-    ZqFile file;
-    check(file.open(file_name, ZqFile::modeRead), SNS_HERE, "file.open(file_name)",
-          "file_name(%s)\n", file_name);
     // Only whole records are taken: a torn last record keeps its previous contents entirely.
     std::vector<KeyVal> vecRead(p_nKeyValNum);
     u32 nBytes = static_cast<u32>(sizeof(KeyVal) * p_nKeyValNum);
-    int nSize = file.read(vecRead.data(), nBytes);
+    int nSize = readInto(file_name, vecRead.data(), nBytes);
+    check(nSize >= 0, SNS_HERE, "file.open(file_name)", "file_name(%s)\n", file_name);
     if (nSize > 0)
         memcpy(p_pKeyVal, vecRead.data(),
                (static_cast<u32>(nSize) / sizeof(KeyVal)) * sizeof(KeyVal));
-    check(nSize >= 0 && static_cast<u32>(nSize) == nBytes, SNS_HERE,
-          "nSize == sizeof(KeyVal)*p_nKeyValNum",
-          "file_name(%s) nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", file_name, nSize,
+    int nShown = nSize < 0 ? 0 : nSize;  // as a read from an unopened file reports
+    check(static_cast<u32>(nShown) == nBytes, SNS_HERE, "nSize == sizeof(KeyVal)*p_nKeyValNum",
+          "file_name(%s) nSize(%d) sizeof(KeyVal) = %d, p_nKeyValNum(%d)\n", file_name, nShown,
           static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValNum));
-    file.close();
     return SNS_SUCCESS;
 }
 
@@ -106,6 +122,10 @@ int keyValToFile(char* file_name, KeyVal* p_pKeyVal, u32 p_nKeyValSum) {
                      static_cast<int>(sizeof(KeyVal)), static_cast<int>(p_nKeyValSum));
     });
     return SNS_SUCCESS;
+}
+
+int luxtune::lastSaveError() {
+    return t_nLastSaveError;
 }
 
 int getVersion(u32* p_pnVersion) {

@@ -12,6 +12,7 @@
 #include "SensorFile.h"
 #include "SensorKeys.h"
 #include "ZqFramework.h"
+#include "internal/AtomicFile.h"
 #include "internal/DevicePaths.h"
 #include "internal/IspQuery.h"
 #include "internal/KeyTraits.h"
@@ -157,6 +158,7 @@ void storeMerged(const Site& p_site, int p_nChannelID, TiXmlDocument& p_objStyle
     std::string strName = luxtune::paths::mergedStyleFile(p_nChannelID);
     char* filename = &strName[0];
     std::string strMerged = savedForm(p_objStyle);
+    luxtune::removeLeftoverTemp(filename);  // only this channel's start writes its merged style
     saveToFile(filename, &strMerged[0], static_cast<INT64>(strMerged.size()));
     if (luxtune::report::above(kInfoLevel)) {
         luxtune::report::info(SNS_AT(p_site), "%s\n", luxtune::getXmlString(p_objStyle).c_str());

@@ -5,9 +5,10 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "ZqFramework.h"
+#include "internal/DeviceFiles.h"
 
 namespace luxtune {
 namespace {
@@ -257,13 +258,13 @@ bool xmlLoadMem(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_e
 
 bool xmlLoadFile(TiXmlDocument& p_objDoc, const char* p_szDevicePath, TiXmlEncoding p_eEncoding) {
     p_objDoc.Clear();
-    ZqFile objFile;
-    if (!objFile.open(p_szDevicePath, ZqFile::modeRead)) return false;
-    INT64 nLen = objFile.getLength();
-    if (nLen <= 0 || static_cast<size_t>(nLen) > kXmlMaxBytes) return false;
-    std::vector<char> vecText(static_cast<size_t>(nLen) + 1, '\0');
-    if (objFile.read(vecText.data(), static_cast<u32>(nLen)) != nLen) return false;
-    return xmlLoadMem(p_objDoc, vecText.data(), p_eEncoding);
+    std::string strText;
+    bool bLonger = false;
+    int nError = 0;
+    if (!files::readCapped(p_szDevicePath, kXmlMaxBytes, strText, bLonger, nError) || bLonger ||
+        strText.empty())
+        return false;
+    return xmlLoadMem(p_objDoc, strText.c_str(), p_eEncoding);
 }
 
 std::string getXmlString(const TiXmlDocument& p_objDoc) {

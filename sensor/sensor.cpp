@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SensorFile.h"
+#include "internal/DeviceFiles.h"
 #include "internal/DevicePaths.h"
 #include "internal/DeviceTypes.h"
 #include "internal/Report.h"
@@ -80,9 +81,15 @@ bool isAcceptedDeviceType(s32 p_nType) {
 
 // Reads a whole document into a zeroed buffer of its length + 1; the document is the text up to
 // its first zero byte, so zero padding after it (as flash images carry) is ignored. An oversized
-// file comes back as the empty text, which the parser then refuses.
-char* loadDocument(const std::string& p_strPath, bool& p_bRead) {
+// file is reported with the cap it passes and comes back as the empty text.
+char* loadDocument(const luxtune::report::Site& p_site, const std::string& p_strPath,
+                   bool& p_bRead) {
     INT64 nLen = getFileLen(p_strPath.c_str());
+    if (nLen > 0 && static_cast<size_t>(nLen) > luxtune::kXmlMaxBytes) {
+        assertFailed(SNS_AT(p_site), "file_len <= 1048576",
+                     "file_name(%s) file_len(%lld): a style document holds at most %zu bytes\n",
+                     p_strPath.c_str(), static_cast<long long>(nLen), luxtune::kXmlMaxBytes);
+    }
     if (nLen < 0 || static_cast<size_t>(nLen) > luxtune::kXmlMaxBytes) nLen = 0;
     char* szText = static_cast<char*>(calloc(static_cast<size_t>(nLen) + 1, 1));
     p_bRead = szText && loadFromFile(p_strPath.c_str(), szText, nLen) > 0;
@@ -97,7 +104,7 @@ void copyCut(char* p_szDest, size_t p_nSize, const std::string& p_strText) {
 
 void readDeviceType(const luxtune::report::Site& p_site, SysConfig* p_stSysConf) {
     MachineInfo machineInfo;
-    check(SystemInfoParser::parseMachineInfo(kMachineInfo, machineInfo), SNS_AT(p_site),
+    check(luxtune::files::parseMachineInfo(kMachineInfo, machineInfo), SNS_AT(p_site),
           "SystemInfoParser::parseMachineInfo(\"/mnt/mtd/code/factory_setting/machineinfo.ini\", "
           "machineInfo)");
     p_stSysConf->nDeviceType = machineInfo.getDeviceType();
@@ -132,18 +139,18 @@ const char* luxtune::styleSuffix(int p_nChannelID, s32 p_nDeviceType) {
 }
 
 void updateDebugLevel() {
-    if (!ZqFile::exists(kDebugSwitchFile)) {
+    if (!luxtune::files::exists(kDebugSwitchFile)) {
         g_nDebugLevel.store(1);
         g_bEnAssert.store(false);
         return;
     }
-    ZqFile objFile;
-    if (!objFile.open(kDebugSwitchFile, ZqFile::modeRead)) return;
-    // The file holds two short lines; whatever it has grown to, no more is read.
-    char szText[kDebugSwitchMax] = {0};
-    int nRead = objFile.read(szText, sizeof szText);
-    objFile.close();
-    std::string strText(szText, nRead > 0 ? static_cast<size_t>(nRead) : 0);
+    // The file holds two short lines; whatever it has grown to, no more is read. It lies in a
+    // folder anyone may write to, so it is read without ever waiting on what stands there.
+    std::string strText;
+    bool bLonger = false;
+    int nError = 0;
+    if (!luxtune::files::readCapped(kDebugSwitchFile, kDebugSwitchMax, strText, bLonger, nError))
+        return;
     size_t nPos = 0;
     std::string strLevel = nextLine(strText, nPos);
     g_nDebugLevel.store(strLevel.empty() ? 1 : atoi(strLevel.c_str()));
@@ -176,11 +183,11 @@ int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModuleConfigure,
     std::string strStyleDivFileName =
         std::string(kDiversityDir) + "StyleDiversity" + szSuffix + ".xml";
     bool bRead = false;
-    p_stSysConf->szUIStyle = loadDocument(strStyleFileName, bRead);
+    p_stSysConf->szUIStyle = loadDocument(SNS_SITE, strStyleFileName, bRead);
     check(bRead, SNS_HERE,
           "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle, "
           "getFileLen(strStyleFileName.c_str())) > 0");
-    char* ui_styleDiversity = loadDocument(strStyleDivFileName, bRead);
+    char* ui_styleDiversity = loadDocument(SNS_SITE, strStyleDivFileName, bRead);
     check(bRead, SNS_HERE,
           "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity, "
           "getFileLen(strStyleDivFileName.c_str())) > 0");

@@ -125,7 +125,7 @@ TEST_F(FrameworkTest, ThreadRepeatsItsBodyUntilStopReturns) {
         std::this_thread::yield();
     EXPECT_TRUE(objThread.stop());
     int nAfterStop = nPasses.load();
-    EXPECT_FALSE(objThread.isRunning());
+    EXPECT_FALSE(zqsim::threadRunning(objThread));
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(nAfterStop, nPasses.load());
     ASSERT_TRUE(objThread.start()) << "a stopped thread starts again";
@@ -152,8 +152,8 @@ TEST_F(FrameworkTest, FilesLiveUnderTheDeviceRoot) {
     EXPECT_EQ(5, objFile.write("hello", 5));
     objFile.close();
     EXPECT_EQ("hello", root().read("/mnt/mtd/code/config_file/a.cfg"));
-    EXPECT_EQ(root().host("/x/y"), ZqFile::mapPath("/x/y"));
-    EXPECT_TRUE(ZqFile::exists("/mnt/mtd/code/config_file/a.cfg"));
+    EXPECT_EQ(root().host("/x/y"), zqsim::mapPath("/x/y"));
+    EXPECT_TRUE(zqsim::exists("/mnt/mtd/code/config_file/a.cfg"));
 
     ASSERT_TRUE(objFile.open("/mnt/mtd/code/config_file/a.cfg", ZqFile::modeRead));
     EXPECT_EQ(5, objFile.getLength());
@@ -169,7 +169,7 @@ TEST_F(FrameworkTest, FilesLiveUnderTheDeviceRoot) {
     EXPECT_EQ((std::vector<std::string>{"two", "", "three"}), lines);
 
     unsetenv("LUXTUNE_ROOT");
-    EXPECT_EQ("/x/y", ZqFile::mapPath("/x/y"));
+    EXPECT_EQ("/x/y", zqsim::mapPath("/x/y"));
     setenv("LUXTUNE_ROOT", root().path().c_str(), 1);
 }
 
@@ -197,14 +197,14 @@ TEST_F(FrameworkTest, DeviceRootIsTheFrameworksRootWhileItLives) {
         zqsim::DeviceRoot objRoot("nested", LUXTUNE_DEVICE_TREE, root().path());
         strPath = objRoot.path();
         const std::string strInOuter = strPath.substr(root().path().size());
-        EXPECT_EQ(objRoot.host("/x"), ZqFile::mapPath("/x"));
+        EXPECT_EQ(objRoot.host("/x"), zqsim::mapPath("/x"));
         EXPECT_TRUE(root().exists(strInOuter + "/hd1/moduleConfig/moduleConfig.xml"));
         EXPECT_TRUE(objRoot.useVariant("dome"));
         EXPECT_EQ(root().read(strInOuter + "/variants/dome/machineinfo.ini"),
                   root().read(strInOuter + "/mnt/mtd/code/factory_setting/machineinfo.ini"));
         EXPECT_FALSE(objRoot.useVariant("no-such-device"));
     }
-    EXPECT_EQ(root().host("/x"), ZqFile::mapPath("/x")) << "the enclosing root is back";
+    EXPECT_EQ(root().host("/x"), zqsim::mapPath("/x")) << "the enclosing root is back";
     EXPECT_FALSE(fs::exists(strPath));
     {
         zqsim::DeviceRoot objKept("kept", "", root().path());
@@ -220,7 +220,7 @@ TEST_F(FrameworkTest, DeviceRootIsTheFrameworksRootWhileItLives) {
         1, std::distance(fs::directory_iterator(root().host("/roots")), fs::directory_iterator()))
         << "a root that failed is removed";
     EXPECT_THROW(zqsim::DeviceRoot("bad", "", root().host("/no-parent")), std::runtime_error);
-    EXPECT_EQ(root().host("/x"), ZqFile::mapPath("/x"));
+    EXPECT_EQ(root().host("/x"), zqsim::mapPath("/x"));
 }
 
 TEST_F(FrameworkTest, InjectedShortWriteStoresOnlyThePrefix) {
@@ -355,7 +355,7 @@ class PowerCutModelTest : public LuxtuneTest {
         zqsim::armPowerCut(p_nOperations + 1, p_stOutcome);
         p_fnSteps();
         EXPECT_FALSE(zqsim::powerCutHappened()) << "the steps make fewer operations";
-        EXPECT_FALSE(ZqFile::syncDir("/tmp"));
+        EXPECT_FALSE(zqsim::syncFolder("/tmp"));
         EXPECT_TRUE(zqsim::powerCutHappened());
         zqsim::clearPowerCut();
     }
@@ -366,7 +366,7 @@ class PowerCutModelTest : public LuxtuneTest {
         ASSERT_EQ(static_cast<int>(p_strData.size()),
                   objFile.write(p_strData.data(), static_cast<u32>(p_strData.size())));
         if (p_bSync) {
-            ASSERT_TRUE(objFile.sync());
+            ASSERT_TRUE(zqsim::syncFile(objFile));
         }
     }
     bool isRegular(const char* p_szPath) const {
@@ -388,10 +388,10 @@ TEST_F(PowerCutModelTest, NameChangesLastOnceTheirFolderIsSynced) {
         root().write(szB, "b");
         cutAfter(c.bSyncDir ? 6 : 5, {zqsim::UnsyncedData::lost, 0, false, c.bNamesSurvive}, [&] {
             writeFile(kTmp, "new", true);
-            ASSERT_TRUE(ZqFile::rename(kTmp, kA));
-            ASSERT_TRUE(ZqFile::remove(szB));
+            ASSERT_TRUE(zqsim::renameFile(kTmp, kA));
+            ASSERT_TRUE(zqsim::removeFile(szB));
             if (c.bSyncDir) {
-                ASSERT_TRUE(ZqFile::syncDir("/mnt/mtd/code/config_file/"));
+                ASSERT_TRUE(zqsim::syncFolder("/mnt/mtd/code/config_file/"));
             }
         });
         std::string strCase = std::string("folder synced ") + (c.bSyncDir ? "yes" : "no") +
@@ -448,8 +448,8 @@ TEST_F(PowerCutModelTest, RenamedFileWithUnsyncedDataMayComeBackEmpty) {
         root().write(kA, "old");
         cutAfter(4, {c.data, 0, false, false}, [&] {
             writeFile(kTmp, "new", false);
-            ASSERT_TRUE(ZqFile::rename(kTmp, kA));
-            ASSERT_TRUE(ZqFile::syncDir("/mnt/mtd/code/config_file"));
+            ASSERT_TRUE(zqsim::renameFile(kTmp, kA));
+            ASSERT_TRUE(zqsim::syncFolder("/mnt/mtd/code/config_file"));
         });
         EXPECT_EQ(c.szLeft, root().read(kA)) << static_cast<int>(c.data);
     }
@@ -482,8 +482,8 @@ TEST_F(PowerCutModelTest, LinksAndFifosAreNeitherReadNorPutBack) {
         ASSERT_EQ(0, mkfifo(root().host(szFifo).c_str(), 0644));
         cutAfter(5, {zqsim::UnsyncedData::kept, 0, false, bNamesSurvive}, [&] {
             writeFile(kTmp, "new", true);
-            ASSERT_TRUE(ZqFile::rename(kTmp, kA));  // over the link
-            ASSERT_TRUE(ZqFile::remove(szFifo));
+            ASSERT_TRUE(zqsim::renameFile(kTmp, kA));  // over the link
+            ASSERT_TRUE(zqsim::removeFile(szFifo));
         });
         EXPECT_EQ("victim", root().read("/victim.txt"));
         EXPECT_EQ(bNamesSurvive, isRegular(kA));
@@ -505,7 +505,7 @@ TEST_F(PowerCutModelTest, DistinctOutcomesLeaveEveryPossibleDiskOnce) {
         cutAfter(6, p_stOutcome, [&] {
             writeFile(kA, std::string(900, 'n'), false);  // unsynced, in place
             writeFile(kTmp, std::string(600, 't'), true);
-            ASSERT_TRUE(ZqFile::rename(kTmp, szB));  // unsynced name change
+            ASSERT_TRUE(zqsim::renameFile(kTmp, szB));  // unsynced name change
         });
         std::vector<std::string> vecLeft;
         for (const char* szFile : {kA, szB, kTmp})
@@ -527,6 +527,12 @@ TEST_F(PowerCutModelTest, DistinctOutcomesLeaveEveryPossibleDiskOnce) {
         setDistinct.insert(leftBy(stOutcome));
     EXPECT_EQ(vecDistinct.size(), setDistinct.size()) << "two of them leave the same files";
     EXPECT_TRUE(setEvery == setDistinct) << setEvery.size() << " disks, " << setDistinct.size();
+}
+
+// The suite also runs on the plain-open build of the stand-in; a run that meant to and did not
+// (or the reverse) would prove nothing.
+TEST(FrameworkBuild, IsTheOneThisRunNames) {
+    EXPECT_EQ(getenv("LUXTUNE_EXPECT_PLAIN_OPEN") != nullptr, zqsim::plainOpen());
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 // Input as an attacker would send it: keys whose id is a record-carrying ISP command, special
 // files where the library expects regular ones, infrared strengths that wrap, a host module that
 // throws, and configuration values past what any device needs.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Captured.h"
 #include "ControllerFixture.h"
@@ -200,6 +207,25 @@ TEST_F(ThrowingModuleTest, SchedulerPassReportsAFailedNotificationAndGoesOn) {
     EXPECT_TRUE(bLater) << "the rest of the scheme is applied";
 }
 
+// Replaces every entry of p_strFolder whose name starts with p_szPrefix by a link to
+// p_strTarget, as far as the folder's permissions let this user.
+void plantLinksInFolder(const std::string& p_strFolder, const char* p_szPrefix,
+                        const std::string& p_strTarget) {
+    DIR* pDir = opendir(p_strFolder.c_str());
+    if (!pDir) return;
+    while (const struct dirent* pEntry = readdir(pDir)) {
+        if (strncmp(pEntry->d_name, p_szPrefix, strlen(p_szPrefix)) != 0) continue;
+        std::string strPath = p_strFolder + "/" + pEntry->d_name;
+        std::string strLink = p_strFolder + "/.attacker-link";
+        unlink(strLink.c_str());
+        if (symlink(p_strTarget.c_str(), strLink.c_str()) == 0)
+            rename(strLink.c_str(), strPath.c_str());
+        unlink(strPath.c_str());
+        if (symlink(p_strTarget.c_str(), strPath.c_str()) != 0) continue;
+    }
+    closedir(pDir);
+}
+
 class HostileFilesTest : public DeviceFixture {
   protected:
     // Runs p_fn in a child process that must finish within a few seconds: a call that blocks
@@ -245,6 +271,73 @@ TEST_F(HostileFilesTest, WritesNeverGoThroughALinkAtTheFilesName) {
     EXPECT_EQ("precious", root().read(kVictim));
 }
 
+// Another process keeps planting links at every name a save once used for its temporary file
+// (the file's name plus ".tmp") and at the files' own names while channels start and save: no
+// write reaches the link's target.
+TEST_F(HostileFilesTest, LinksPlantedDuringSavesNeverLeadAWrite) {
+    root().write(kVictim, "precious");
+    const std::vector<std::string> vecNames = {kMerged, std::string(kMerged) + ".tmp",
+                                               schemeFile(1, 0) + ".tmp",
+                                               "/mnt/mtd/code/config_file/snsversion.cfg.tmp"};
+    std::vector<std::string> vecHost;
+    for (const std::string& strName : vecNames)
+        vecHost.push_back(root().host(strName));
+    const std::string strVictim = root().host(kVictim);
+    std::atomic<bool> bStop{false};
+    std::thread objAttacker([&] {
+        for (int nRound = 0; nRound < 2000000 && !bStop.load(); ++nRound) {
+            for (const std::string& strHost : vecHost) {
+                unlink(strHost.c_str());
+                if (symlink(strVictim.c_str(), strHost.c_str()) != 0) continue;
+            }
+        }
+    });
+    const ModuleConfigure objModule = moduleFor(1);
+    for (int nStart = 0; nStart < 12; ++nStart) {
+        root().remove("/mnt/mtd/code/config_file/snsversion.cfg");  // every start saves again
+        ISensorController& objCtl = startWith(1, objModule);
+        objCtl.setParameter(KEY_BRIGHTNESS, 40 + nStart, true);
+        captured([&] {
+            objCtl.flush();
+            objCtl.uinit();
+        });
+    }
+    bStop.store(true);
+    objAttacker.join();
+    EXPECT_EQ("precious", root().read(kVictim));
+}
+
+// The same from another user, as on a camera: /tmp is sticky and the attacker watches it for
+// every new name a save could use. Needs root, to be two users.
+TEST_F(HostileFilesTest, AnotherUserCannotSwapAFileIntoASave) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    const uid_t kNobody = 65534;
+    root().write(kVictim, "precious");
+    ASSERT_EQ(0, chmod(root().path().c_str(), 0755));
+    ASSERT_EQ(0, chmod(root().host("/tmp").c_str(), 01777));
+    const std::string strTmp = root().host("/tmp");
+    const std::string strVictim = root().host(kVictim);
+    const ModuleConfigure objModule = moduleFor(1);  // before the attacker: no thread runs yet
+    pid_t pid = fork();
+    ASSERT_NE(-1, pid);
+    if (pid == 0) {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        alarm(60);
+        for (int nRound = 0; nRound < 1000000; ++nRound)
+            plantLinksInFolder(strTmp, "merge_style_ch1.xml", strVictim);
+        _exit(0);
+    }
+    for (int nStart = 0; nStart < 12; ++nStart)
+        startWith(1, objModule).uinit();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ("precious", root().read(kVictim));
+    struct stat st;
+    ASSERT_EQ(0, lstat(root().host(kMerged).c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(0u, st.st_uid) << "the merged style is the library's own file";
+}
+
 TEST_F(HostileFilesTest, MergedStyleFileThatIsADirectoryStillGivesTheStyle) {
     root().remove(kMerged);
     ASSERT_EQ(0, mkdir(root().host(kMerged).c_str(), 0755));
@@ -264,6 +357,7 @@ TEST_F(HostileFilesTest, SpecialFilesNeverBlockOrExhaustMemory) {
                  {"/mnt/mtd/hd1/program/config/sync_fov.ini", false},
                  {"/hd1/moduleConfig/sensorConfig/style/Style.xml", true},
                  {"/mnt/mtd/code/factory_setting/machineinfo.ini", true}};
+    const ModuleConfigure objModule = moduleFor(1);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.szPath) + (c.bFifo ? " fifo" : " /dev/zero"));
         std::string strSaved = root().read(c.szPath);
@@ -274,7 +368,7 @@ TEST_F(HostileFilesTest, SpecialFilesNeverBlockOrExhaustMemory) {
             ASSERT_EQ(0, symlink("/dev/zero", root().host(c.szPath).c_str()));
         }
         expectReturns([&] {
-            ISensorController& objCtl = start(1);
+            ISensorController& objCtl = startWith(1, objModule);
             ISensorController::m_nChanneldDosomething = 1;
             ISensorController::m_nPassKeycmd = KEY_MIXSTREAM_THERMAL_TO_VISION_SYNC_FOV;
             captured([&] {

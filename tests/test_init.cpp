@@ -40,11 +40,11 @@ TEST_F(InitTest, StatusFollowsTheLifeCycle) {
     captured([&] { EXPECT_TRUE(objCtl.init(moduleFor(1))); });
     EXPECT_EQ(1, objCtl.getSensorStatus());
     EXPECT_EQ(SensorStatus::bInitialized, Access::status(objCtl).load());
-    EXPECT_TRUE(Access::thread(objCtl)->isRunning());
+    EXPECT_TRUE(zqsim::threadRunning(*Access::thread(objCtl)));
     EXPECT_EQ(1u, objCtl.getSensorType());
     objCtl.uinit();
     EXPECT_EQ(1, objCtl.getSensorStatus());
-    EXPECT_FALSE(Access::thread(objCtl)->isRunning());
+    EXPECT_FALSE(zqsim::threadRunning(*Access::thread(objCtl)));
     EXPECT_EQ(nullptr, Access::table(objCtl));
     EXPECT_EQ(0u, Access::keyValSum(objCtl));
     EXPECT_TRUE(Access::shutterOnce(objCtl).load());

@@ -39,7 +39,7 @@ TEST_F(ParamFileTest, RecordsRoundTripAsLittleEndianPairs) {
     std::vector<KeyVal> vecIn(100);
     EXPECT_EQ(0, keyValFromFile(name(kScheme), vecIn.data(), 100));
     EXPECT_EQ(0, memcmp(vecOut.data(), vecIn.data(), 800));
-    EXPECT_FALSE(root().exists(std::string(kScheme) + ".tmp"));
+    EXPECT_TRUE(root().tempFilesOf(std::string(kScheme)).empty());
 }
 
 TEST_F(ParamFileTest, ShortFileReplacesOnlyTheLeadingRecords) {
@@ -118,7 +118,7 @@ TEST_F(ParamFileTest, FailedSaveKeepsTheOldFileWhole) {
     EXPECT_THAT(strOut, HasSubstr("nSize == sizeof(KeyVal)*p_nKeyValSum   ~~~Assertion failed."));
     EXPECT_THAT(strOut, HasSubstr("nSize(123) sizeof(KeyVal) = 8, p_nKeyValNum(50)\n"));
     EXPECT_EQ(strOld, root().read(kScheme));
-    EXPECT_FALSE(root().exists(std::string(kScheme) + ".tmp"));
+    EXPECT_TRUE(root().tempFilesOf(std::string(kScheme)).empty());
 
     zqsim::failNextWrite("sensor1_0.cfg", 5);
     strOut = captured([&] {

@@ -158,7 +158,7 @@ class PowerCutTest : public DeviceFixture {
     // Puts the files back as p_objState has them, with no temporary file beside them.
     void putState(const DiskState& p_objState) const {
         for (const auto& entry : p_objState) {
-            root().remove(entry.first + ".tmp");
+            root().removeTempFilesOf(entry.first);
             if (entry.second) {
                 root().write(entry.first, *entry.second);
             } else {
@@ -233,8 +233,8 @@ class PowerCutTest : public DeviceFixture {
         stopControllers();
         if (!bStarted) p_vecProblems.push_back("no clean start after a " + p_strWhere);
         for (const std::string& strFile : libraryFiles()) {
-            if (root().exists(strFile + ".tmp"))
-                p_vecProblems.push_back(strFile + ".tmp left after a " + p_strWhere);
+            if (!root().tempFilesOf(strFile).empty())
+                p_vecProblems.push_back(strFile + ".tmp... left after a " + p_strWhere);
         }
         DiskState objState = state(libraryFiles());
         checkSchemes(r, objState, "the start that followed a " + p_strWhere, p_vecProblems);
@@ -355,11 +355,18 @@ TEST_F(PowerCutTest, ReloadWritesNothing) {
 }
 
 TEST_F(PowerCutTest, StartRemovesTemporaryFilesLeftBehind) {
-    root().write(schemeFile(1, 2) + ".tmp", "half a scheme");
-    root().write("/mnt/mtd/code/config_file/snsversion.cfg.tmp", "x");
+    const std::string strOld = schemeFile(1, 2) + ".tmp";  // an earlier release's fixed name
+    const std::string strCut = schemeFile(1, 2) + ".tmp-Ab3dE5gH7jK9mN1p";
+    const std::string strVersionCut =
+        "/mnt/mtd/code/config_file/snsversion.cfg.tmp-0123456789abcdef";
+    const std::string strNotOurs = schemeFile(1, 2) + ".tmp-notes";
+    for (const std::string& strName : {strOld, strCut, strVersionCut, strNotOurs})
+        root().write(strName, "half a scheme");
     start(1).uinit();
-    EXPECT_FALSE(root().exists(schemeFile(1, 2) + ".tmp"));
-    EXPECT_FALSE(root().exists("/mnt/mtd/code/config_file/snsversion.cfg.tmp"));
+    EXPECT_FALSE(root().exists(strOld));
+    EXPECT_FALSE(root().exists(strCut));
+    EXPECT_FALSE(root().exists(strVersionCut));
+    EXPECT_TRUE(root().exists(strNotOurs)) << "only names a save could have made are removed";
 }
 
 // The model catches a save that rewrites the file in place: a cut before its data is synced
@@ -372,7 +379,7 @@ TEST_F(PowerCutTest, InPlaceRewriteWouldBeTornByACut) {
                     ZqFile objFile;
                     if (!objFile.open(strPath, ZqFile::modeWrite | ZqFile::modeTruncate)) return;
                     objFile.write(strNew.data(), static_cast<u32>(strNew.size()));
-                    objFile.sync();
+                    zqsim::syncFile(objFile);
                 },
                 {strPath}};
     Sweep r = sweep(stSave);

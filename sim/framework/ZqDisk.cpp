@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <set>
@@ -264,6 +265,42 @@ bool survives(Disk& d) {
 }  // namespace
 
 namespace zqdisk {
+
+int openRegular(const std::string& p_strHostPath, OpenHow p_eHow) {
+    bool bWrite = p_eHow != kOpenRead;
+    int nFlags = O_CLOEXEC | O_NONBLOCK | (bWrite ? O_WRONLY | O_CREAT | O_NOFOLLOW : O_RDONLY);
+    if (p_eHow == kOpenAppend) nFlags |= O_APPEND;
+    int fd = ::open(p_strHostPath.c_str(), nFlags, 0644);
+    if (fd < 0) return -1;
+    struct stat st;
+    bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!bWrite || st.st_nlink == 1);
+    if (bOk && p_eHow == kOpenTruncate) bOk = ::ftruncate(fd, 0) == 0;
+    int nFlagsNow = bOk ? ::fcntl(fd, F_GETFL) : -1;
+    if (nFlagsNow < 0 || ::fcntl(fd, F_SETFL, nFlagsNow & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+void makeParentFolders(const std::string& p_strHostPath) {
+    for (size_t nPos = p_strHostPath.find('/', 1); nPos != std::string::npos;
+         nPos = p_strHostPath.find('/', nPos + 1)) {
+        ::mkdir(p_strHostPath.substr(0, nPos).c_str(), 0755);
+    }
+}
+
+int shortWriteErrno() {
+    std::lock_guard<std::mutex> lock(disk().mutex);
+    return disk().bDead ? EIO : ENOSPC;
+}
+
+int refusalErrno(bool p_bWrite) {
+    std::lock_guard<std::mutex> lock(disk().mutex);
+    if (disk().bDead) return EIO;
+    return p_bWrite && disk().bReadOnly ? EROFS : EACCES;
+}
 
 bool beforeOpen(const std::string& p_strDevicePath, const std::string& p_strHostPath,
                 bool p_bWrite) {

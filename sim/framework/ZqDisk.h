@@ -9,6 +9,19 @@
 
 namespace zqdisk {
 
+// How the stand-in opens a file on this machine.
+enum OpenHow { kOpenRead, kOpenTruncate, kOpenAppend };
+// A descriptor of a regular file, opened without blocking (then made blocking again) and, for
+// writing, without following a link at the name and only when the file has no other name; a file
+// is emptied only after these checks. -1 when the path holds anything else.
+int openRegular(const std::string& p_strHostPath, OpenHow p_eHow);
+// Creates the folders above a path on this machine.
+void makeParentFolders(const std::string& p_strHostPath);
+// The errno of a write the disk cut short: no space, or no disk after a power cut.
+int shortWriteErrno();
+// The errno of an operation a before* refused.
+int refusalErrno(bool p_bWrite);
+
 // Each before* counts an operation that changes the disk (the power may fail at it) and returns
 // false when the operation must fail; the matching after* tells the power-cut model what the
 // host then carried out, so that an operation that failed leaves the model as it was. Paths are

@@ -1,4 +1,4 @@
-// Files, the device root mapping and the log writer of the simulated device framework.
+// Files and the log writer of the simulated device framework.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -17,124 +17,56 @@
 
 namespace {
 
-const char* fopenMode(int p_nMode) {
-    bool bRead = (p_nMode & ZqFile::modeRead) != 0;
-    bool bWrite = (p_nMode & ZqFile::modeWrite) != 0;
-    bool bTruncate = (p_nMode & ZqFile::modeTruncate) != 0;
-    if (bWrite && bTruncate) return bRead ? "w+b" : "wb";
-    if (bWrite) return bRead ? "r+b" : "ab";
-    return bRead ? "rb" : nullptr;
-}
-
-int openFlags(int p_nMode) {
-    bool bRead = (p_nMode & ZqFile::modeRead) != 0;
-    bool bWrite = (p_nMode & ZqFile::modeWrite) != 0;
-    int nFlags = O_CLOEXEC | O_NONBLOCK | (bRead && bWrite ? O_RDWR : bWrite ? O_WRONLY : O_RDONLY);
-    if (!bWrite) return nFlags;
-    nFlags |= O_CREAT | O_NOFOLLOW;
-    if (p_nMode & ZqFile::modeCreateNew) nFlags |= O_EXCL;
-    if (!bRead && !(p_nMode & ZqFile::modeTruncate)) nFlags |= O_APPEND;
-    return nFlags;
-}
-
-// A descriptor of a regular file, opened without blocking and without following a link at the
-// name when writing; a file to be written must have no other name. Emptied only after the checks.
-int openRegular(const std::string& p_strPath, int p_nMode) {
-    int fd = ::open(p_strPath.c_str(), openFlags(p_nMode), 0644);
-    if (fd < 0) return -1;
-    struct stat st;
-    bool bWrite = (p_nMode & ZqFile::modeWrite) != 0;
-    bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!bWrite || st.st_nlink == 1);
-    if (bOk && bWrite && (p_nMode & ZqFile::modeTruncate)) bOk = ::ftruncate(fd, 0) == 0;
-    int nFlags = bOk ? ::fcntl(fd, F_GETFL) : -1;
-    if (nFlags < 0 || ::fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
-}
-
-void makeParentDirs(const std::string& p_strPath) {
-    for (size_t nPos = p_strPath.find('/', 1); nPos != std::string::npos;
-         nPos = p_strPath.find('/', nPos + 1)) {
-        ::mkdir(p_strPath.substr(0, nPos).c_str(), 0755);
-    }
-}
+constexpr int kModeWriteTruncate = ZqFile::modeWrite | ZqFile::modeTruncate;
 
 }  // namespace
-
-std::string ZqFile::mapPath(const std::string& p_strPath) {
-    const char* szRoot = getenv("LUXTUNE_ROOT");
-    if (!szRoot || !*szRoot || p_strPath.empty() || p_strPath[0] != '/') return p_strPath;
-    std::string strRoot(szRoot);
-    while (!strRoot.empty() && strRoot.back() == '/')
-        strRoot.pop_back();
-    return strRoot + p_strPath;
-}
-
-bool ZqFile::exists(const std::string& p_strPath) {
-    return exists(p_strPath.c_str());
-}
-
-bool ZqFile::exists(const char* p_szPath) {
-    char szMapped[4096];
-    const char* szRoot = getenv("LUXTUNE_ROOT");
-    if (szRoot && *szRoot && p_szPath[0] == '/') {
-        int n = snprintf(szMapped, sizeof szMapped, "%s%s", szRoot, p_szPath);
-        if (n < 0 || static_cast<size_t>(n) >= sizeof szMapped) return false;
-        p_szPath = szMapped;
-    }
-    struct stat st;
-    return ::stat(p_szPath, &st) == 0;
-}
-
-bool ZqFile::rename(const std::string& p_strFrom, const std::string& p_strTo) {
-    std::string strFrom = mapPath(p_strFrom), strTo = mapPath(p_strTo);
-    if (!exists(p_strFrom) || !zqdisk::beforeRename(strFrom, strTo)) return false;
-    if (::rename(strFrom.c_str(), strTo.c_str()) != 0) return false;
-    zqdisk::afterRename(strFrom, strTo);
-    return true;
-}
-
-bool ZqFile::remove(const std::string& p_strPath) {
-    std::string strPath = mapPath(p_strPath);
-    struct stat st;
-    if (::lstat(strPath.c_str(), &st) != 0 || !zqdisk::beforeRemove(strPath)) return false;
-    if (::unlink(strPath.c_str()) != 0) return false;
-    zqdisk::afterRemove(strPath);
-    return true;
-}
-
-bool ZqFile::syncDir(const std::string& p_strDir) {
-    if (!zqdisk::beforeSyncDir(mapPath(p_strDir))) return false;
-    int fd = ::open(mapPath(p_strDir).c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    bool bOk = ::fsync(fd) == 0;
-    ::close(fd);
-    if (bOk) zqdisk::afterSyncDir(mapPath(p_strDir));
-    return bOk;
-}
 
 ZqFile::~ZqFile() {
     close();
 }
 
+#ifdef ZQSIM_PLAIN_OPEN
+
+// A vendor framework's open: a plain open(2) that follows a link at the name and waits on a
+// FIFO until a writer comes. Built as its own library so that the library's safety is tested
+// against what a real framework does.
 bool ZqFile::open(const std::string& p_strPath, int p_nMode) {
     close();
-    const char* szMode = fopenMode(p_nMode);
-    if (!szMode) return false;
+    bool bWrite = (p_nMode & modeWrite) != 0;  // other bits mean nothing to it
     m_strDevicePath = p_strPath;
-    m_strPath = mapPath(p_strPath);
-    bool bWrite = (p_nMode & modeWrite) != 0;
+    m_strPath = zqsim::mapPath(p_strPath);
     if (!zqdisk::beforeOpen(m_strDevicePath, m_strPath, bWrite)) return false;
-    int fd = openRegular(m_strPath, p_nMode);
+    int nTruncate = (p_nMode & modeTruncate) != 0 ? O_TRUNC : 0;
+    int fd = bWrite ? ::open(m_strPath.c_str(), O_WRONLY | O_CREAT | nTruncate | O_CLOEXEC, 0644)
+                    : ::open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    if (bWrite) zqdisk::afterOpenForWriting(m_strPath, (p_nMode & modeTruncate) != 0);
-    m_pFile = fdopen(fd, szMode);
+    if (bWrite) zqdisk::afterOpenForWriting(m_strPath, nTruncate != 0);
+    m_pFile = fdopen(fd, bWrite ? "wb" : "rb");
     if (!m_pFile) ::close(fd);
     return m_pFile != nullptr;
 }
+
+#else
+
+// The checking open: regular files only, never blocking, and a file to be written must be the
+// only name of a file that no link at the name leads to. A real framework need not do any of
+// this; the library does not count on it (the plain build shows that).
+bool ZqFile::open(const std::string& p_strPath, int p_nMode) {
+    close();
+    if (p_nMode != modeRead && p_nMode != kModeWriteTruncate) return false;
+    bool bWrite = p_nMode == kModeWriteTruncate;
+    m_strDevicePath = p_strPath;
+    m_strPath = zqsim::mapPath(p_strPath);
+    if (!zqdisk::beforeOpen(m_strDevicePath, m_strPath, bWrite)) return false;
+    int fd = zqdisk::openRegular(m_strPath, bWrite ? zqdisk::kOpenTruncate : zqdisk::kOpenRead);
+    if (fd < 0) return false;
+    if (bWrite) zqdisk::afterOpenForWriting(m_strPath, true);
+    m_pFile = fdopen(fd, bWrite ? "wb" : "rb");
+    if (!m_pFile) ::close(fd);
+    return m_pFile != nullptr;
+}
+
+#endif
 
 void ZqFile::close() {
     if (m_pFile) fclose(m_pFile);
@@ -152,14 +84,8 @@ int ZqFile::write(const void* p_pBuf, u32 p_nLen) {
     size_t nDone = nLen ? fwrite(p_pBuf, 1, nLen, m_pFile) : 0;
     fflush(m_pFile);
     zqdisk::afterWrite(m_strPath, nDone);
+    if (nLen < p_nLen) errno = zqdisk::shortWriteErrno();  // as write(2) tells the cause
     return static_cast<int>(nDone);
-}
-
-bool ZqFile::sync() {
-    if (!m_pFile || !zqdisk::beforeSync(m_strPath)) return false;
-    if (fflush(m_pFile) != 0 || ::fsync(fileno(m_pFile)) != 0) return false;
-    zqdisk::afterSync(m_strPath);
-    return true;
 }
 
 INT64 ZqFile::getLength() {
@@ -195,10 +121,10 @@ std::string ZqFile::ReadOneLine(FILE* p_pFile) {
 }
 
 bool ZqLogger::init(const std::string& p_strPath, int p_nMaxSize, int p_nMaxFiles) {
-    m_strPath = ZqFile::mapPath(p_strPath);
+    m_strPath = zqsim::mapPath(p_strPath);
     m_nMaxSize = p_nMaxSize;
     m_nMaxFiles = p_nMaxFiles;
-    makeParentDirs(m_strPath);
+    zqdisk::makeParentFolders(m_strPath);
     return true;
 }
 
@@ -227,7 +153,7 @@ void ZqLogger::writeLog(const std::string& p_strTag, const std::string& p_strTex
     std::string strEntry = std::string(szStamp) + " " + p_strTag + " " + p_strText;
     if (strEntry.empty() || strEntry.back() != '\n') strEntry += '\n';
     // One write per entry with O_APPEND keeps concurrent reporters' entries whole.
-    int fd = openRegular(m_strPath, ZqFile::modeWrite);
+    int fd = zqdisk::openRegular(m_strPath, zqdisk::kOpenAppend);
     if (fd < 0) return;
     ssize_t nDone = ::write(fd, strEntry.data(), strEntry.size());
     (void)nDone;

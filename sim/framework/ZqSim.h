@@ -5,7 +5,35 @@
 #include <string>
 #include <vector>
 
+class GThread;
+class ZqFile;
+
 namespace zqsim {
+
+// ---------------------------------------------------------------------------------------------
+// Where the device's files lie. When LUXTUNE_ROOT names a folder, every device path
+// ("/mnt/mtd/...", "/tmp/Debug.sign") lies under it: tests and the simulated camera each work in
+// a folder of their own. Unset, a path is used as it stands. The library learns the mapping
+// through the hook of LuxtuneSeam.h, which this stand-in provides and a device framework does
+// not.
+
+// A device path as a path on this machine.
+std::string mapPath(const std::string& p_strDevicePath);
+// Whether anything has the device path.
+bool exists(const std::string& p_strDevicePath);
+
+// The disk operations outside ZqFile, through the disk model (faults and power cuts), as the
+// library makes them itself: false when they fail.
+bool syncFile(ZqFile& p_objFile);  // flushes an open file's data to the disk
+bool renameFile(const std::string& p_strFrom, const std::string& p_strTo);
+bool removeFile(const std::string& p_strPath);  // a link itself, not what it leads to
+bool syncFolder(const std::string& p_strDir);
+
+// Whether this build's ZqFile::open is the plain one of a vendor framework (follows links,
+// waits on FIFOs) rather than the checking one.
+bool plainOpen();
+// Whether a worker thread runs.
+bool threadRunning(const GThread& p_objThread);
 
 // Every CorvaneTime pause lasts its length times this factor (1 by default, 0 = no pause).
 void setTimeScale(double p_dScale);
@@ -40,12 +68,12 @@ void setUnreadable(const std::string& p_strPathPart);
 // - Files are inodes. A rename moves one, with its synced and its unsynced data, to the new
 //   name; the inode a rename replaced or a removal unlinked keeps its data in case that name
 //   change is lost.
-// - Data a file received since its last ZqFile::sync (writes, and emptying it on opening) is
+// - Data a file received since its last syncFile (writes, and emptying it on opening) is
 //   lost, kept, left as an empty file (its size reached the disk, its data did not), or torn at
 //   a kDiskBlockBytes boundary: the first blocks new, the rest old, with the old or the new
 //   length (bytes neither version had there read as zeros). This holds for new files (whose
 //   synced data is none), for files rewritten in place and for a file renamed over another.
-// - A creation, a rename or a removal is durable once its folder is synced (ZqFile::syncDir);
+// - A creation, a rename or a removal is durable once its folder is synced (syncFolder);
 //   before that, all of them are lost or all survive (the journal was committed just before).
 // - Synced data and synced names are durable. Files on the disk when the cut is armed count as
 //   synced, and so does whatever a shell command removed: the shell is not modelled.

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 #include "ZqFramework.h"
 #include "ZqSim.h"
@@ -13,6 +15,19 @@ namespace {
 
 std::atomic<double> g_dTimeScale{1.0};
 std::atomic<int> g_nFixedClock{-1};  // hour * 60 + minute, or -1 for the real clock
+
+// The threads that run, for tests; a device framework has no such list.
+std::mutex g_runningMutex;
+std::set<const GThread*> g_setRunning;
+
+void markRunning(const GThread* p_pThread, bool p_bRunning) {
+    std::lock_guard<std::mutex> lock(g_runningMutex);
+    if (p_bRunning) {
+        g_setRunning.insert(p_pThread);
+    } else {
+        g_setRunning.erase(p_pThread);
+    }
+}
 
 }  // namespace
 
@@ -29,6 +44,10 @@ void setClock(int p_nHour, int p_nMinute) {
 }
 void useRealClock() {
     g_nFixedClock.store(-1);
+}
+bool threadRunning(const GThread& p_objThread) {
+    std::lock_guard<std::mutex> lock(g_runningMutex);
+    return g_setRunning.count(&p_objThread) != 0;
 }
 
 }  // namespace zqsim
@@ -99,10 +118,12 @@ bool GThread::start() {
     if (m_thread.joinable()) return false;
     m_bStop.store(false);
     m_bRunning.store(true);
+    markRunning(this, true);
     try {
         m_thread = std::thread(&GThread::run, this);
     } catch (const std::system_error&) {
         m_bRunning.store(false);
+        markRunning(this, false);
         return false;
     }
     return true;
@@ -124,4 +145,5 @@ void GThread::run() {
         m_fnBody();
     if (m_fnOnStop) m_fnOnStop();
     m_bRunning.store(false);
+    markRunning(this, false);
 }

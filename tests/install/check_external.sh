@@ -12,14 +12,24 @@ SDK="$WORK/sdk"
 cmake --install "$BUILD" --component sim --prefix "$SDK" >/dev/null
 [ -f "$SDK/include/luxtune/sim/ZqFramework.h" ]
 [ ! -e "$SDK/include/luxtune/ISensorController.h" ]
+# The framework header a vendor matches holds only what the library uses of ZqFile.
+for extra in mapPath exists rename syncDir remove modeCreateNew 'bool sync' isOpen; do
+    if sed -n '/^class ZqFile {/,/^};/p' "$SDK/include/luxtune/sim/ZqFramework.h" | grep -q "$extra"; then
+        echo "ZqFramework.h declares ZqFile $extra, which a vendor framework need not have" >&2
+        exit 1
+    fi
+done
 
 LIB=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
 cmake -S "$SRC" -B "$WORK/build" -DLUXTUNE_PLATFORM=external -DLUXTUNE_WERROR=ON \
     -DLUXTUNE_PLATFORM_INCLUDE_DIRS="$SDK/include/luxtune/sim" \
     -DLUXTUNE_FRAMEWORK_LIBRARY="$SDK/$LIB/libzqframework.so" \
     -DLUXTUNE_ISP_LIBRARY="$SDK/$LIB/libia_ctrl.so" \
-    -DLUXTUNE_VENDOR_ISP_LIBRARY="$SDK/$LIB/libvendor_isp.so" >/dev/null
+    -DLUXTUNE_VENDOR_ISP_LIBRARY="$SDK/$LIB/libvendor_isp.so" \
+    -DLUXTUNE_BUILD_CONFORMANCE=ON >/dev/null
 cmake --build "$WORK/build" -j"$(nproc)" >/dev/null
+# What the library expects of the framework, checked against the "SDK's" framework.
+LD_LIBRARY_PATH="$SDK/$LIB" "$WORK/build/tests/conformance/luxtune_framework_conformance" >/dev/null
 cmake --install "$WORK/build" --prefix "$WORK/prefix" >/dev/null
 [ -f "$WORK/prefix/$LIB/libluxtune.so.1" ]
 [ -f "$WORK/prefix/$LIB/libsensor-imx678.so" ]

@@ -22,13 +22,17 @@ ModuleConfigure DeviceFixture::moduleFor(int p_nChannel) {
 }
 
 ISensorController& DeviceFixture::start(int p_nChannel, const std::string& p_strDetail) {
+    ModuleConfigure objModule = moduleFor(p_nChannel);
+    if (!p_strDetail.empty()) objModule.setDetail(p_strDetail);
+    return startWith(p_nChannel, objModule);
+}
+
+ISensorController& DeviceFixture::startWith(int p_nChannel, const ModuleConfigure& p_objModule) {
     m_vecControllers.push_back(std::make_unique<ISensorController>());
     ISensorController& objCtl = *m_vecControllers.back();
     objCtl.setChannelID(p_nChannel);
     objCtl.setVideoStreamModule(&m_objVideo);
-    ModuleConfigure objModule = moduleFor(p_nChannel);
-    if (!p_strDetail.empty()) objModule.setDetail(p_strDetail);
-    captured([&] { objCtl.init(objModule); });
+    captured([&] { objCtl.init(p_objModule); });
     return objCtl;
 }
 

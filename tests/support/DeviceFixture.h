@@ -24,6 +24,9 @@ class DeviceFixture : public LuxtuneTest {
     // A controller bound to the channel and the video module, initialised (optionally with a
     // detail text of its own).
     ISensorController& start(int p_nChannel = 1, const std::string& p_strDetail = "");
+    // The same with a module configuration the test has read already (the host's own reading of
+    // the device's files is not the library's business).
+    ISensorController& startWith(int p_nChannel, const ModuleConfigure& p_objModule);
     std::string schemeFile(int p_nCamera, u32 p_nScheme) const;
     std::vector<KeyVal> stored(const std::string& p_strDevicePath) const;
 

@@ -26,6 +26,25 @@ bool TestRoot::exists(const std::string& p_strDevicePath) const {
     return fs::exists(host(p_strDevicePath));
 }
 
+std::vector<std::string> TestRoot::tempFilesOf(const std::string& p_strDevicePath) const {
+    std::vector<std::string> vecNames;
+    size_t nSlash = p_strDevicePath.rfind('/');
+    std::string strDir = p_strDevicePath.substr(0, nSlash + 1);
+    std::string strPrefix = p_strDevicePath.substr(nSlash + 1) + ".tmp";
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(host(strDir), ec)) {
+        std::string strName = entry.path().filename().string();
+        if (strName.compare(0, strPrefix.size(), strPrefix) == 0)
+            vecNames.push_back(strDir + strName);
+    }
+    return vecNames;
+}
+
+void TestRoot::removeTempFilesOf(const std::string& p_strDevicePath) const {
+    for (const std::string& strName : tempFilesOf(p_strDevicePath))
+        remove(strName);
+}
+
 void TestRoot::remove(const std::string& p_strDevicePath) const {
     std::error_code ec;
     fs::remove(host(p_strDevicePath), ec);

@@ -22,6 +22,10 @@ class TestRoot : public zqsim::DeviceRoot {
     bool exists(const std::string& p_strDevicePath) const;
     void remove(const std::string& p_strDevicePath) const;
     std::vector<std::string> lines(const std::string& p_strDevicePath) const;
+    // The temporary files a save of the file leaves beside it ("<name>.tmp" and "<name>.tmp-..."),
+    // as device paths.
+    std::vector<std::string> tempFilesOf(const std::string& p_strDevicePath) const;
+    void removeTempFilesOf(const std::string& p_strDevicePath) const;
 
     // Writes the machine information for a device type.
     void writeMachineInfo(int p_nDeviceType, const std::string& p_strModel = "NT98530") const;

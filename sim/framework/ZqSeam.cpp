@@ -1,0 +1,161 @@
+// The stand-in's side of the library's optional hook (LuxtuneSeam.h): the device root mapping,
+// and the disk model told of every disk operation the library makes itself. The operations
+// themselves stay the library's: the model only counts them, fails them as an injected fault or
+// power cut would, and follows what they changed.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "LuxtuneSeam.h"
+#include "ZqDisk.h"
+#include "ZqFramework.h"
+#include "ZqSim.h"
+
+namespace {
+
+std::string rootFolder() {
+    const char* szRoot = getenv("LUXTUNE_ROOT");
+    std::string strRoot = szRoot ? szRoot : "";
+    while (!strRoot.empty() && strRoot.back() == '/')
+        strRoot.pop_back();
+    return strRoot;
+}
+
+// The device path of a path on this machine (the faults name device paths).
+std::string devicePathOf(const std::string& p_strHostPath) {
+    std::string strRoot = rootFolder();
+    if (!strRoot.empty() && p_strHostPath.compare(0, strRoot.size(), strRoot) == 0)
+        return p_strHostPath.substr(strRoot.size());
+    return p_strHostPath;
+}
+
+int seamMapPath(const char* p_szDevicePath, char* p_szOut, size_t p_nSize) {
+    std::string strHost = zqsim::mapPath(p_szDevicePath ? p_szDevicePath : "");
+    if (!p_szOut || strHost.size() >= p_nSize) return -1;
+    memcpy(p_szOut, strHost.c_str(), strHost.size() + 1);
+    return static_cast<int>(strHost.size());
+}
+
+bool allowed(luxtune_disk_op p_eOp, const std::string& p_strPath, const std::string& p_strPath2) {
+    switch (p_eOp) {
+        case LUXTUNE_OP_OPEN_READ:
+            return zqdisk::beforeOpen(devicePathOf(p_strPath), p_strPath, false);
+        case LUXTUNE_OP_CREATE:
+            return zqdisk::beforeOpen(devicePathOf(p_strPath), p_strPath, true);
+        case LUXTUNE_OP_SYNC:
+            return zqdisk::beforeSync(p_strPath);
+        case LUXTUNE_OP_RENAME:
+            return zqdisk::beforeRename(p_strPath, p_strPath2);
+        case LUXTUNE_OP_REMOVE:
+            return zqdisk::beforeRemove(p_strPath);
+        case LUXTUNE_OP_SYNC_DIR:
+            return zqdisk::beforeSyncDir(p_strPath);
+    }
+    return false;
+}
+
+int seamBefore(luxtune_disk_op p_eOp, const char* p_szPath, const char* p_szPath2) {
+    if (allowed(p_eOp, p_szPath ? p_szPath : "", p_szPath2 ? p_szPath2 : "")) return 0;
+    return zqdisk::refusalErrno(p_eOp != LUXTUNE_OP_OPEN_READ);
+}
+
+void seamAfter(luxtune_disk_op p_eOp, const char* p_szPath, const char* p_szPath2) {
+    std::string strPath = p_szPath ? p_szPath : "";
+    switch (p_eOp) {
+        case LUXTUNE_OP_CREATE:
+            zqdisk::afterOpenForWriting(strPath, true);
+            break;
+        case LUXTUNE_OP_SYNC:
+            zqdisk::afterSync(strPath);
+            break;
+        case LUXTUNE_OP_RENAME:
+            zqdisk::afterRename(strPath, p_szPath2 ? p_szPath2 : "");
+            break;
+        case LUXTUNE_OP_REMOVE:
+            zqdisk::afterRemove(strPath);
+            break;
+        case LUXTUNE_OP_SYNC_DIR:
+            zqdisk::afterSyncDir(strPath);
+            break;
+        case LUXTUNE_OP_OPEN_READ:
+            break;
+    }
+}
+
+constexpr luxtune_seam kSeam = {seamMapPath, seamBefore, seamAfter};
+
+}  // namespace
+
+extern "C" const struct luxtune_seam* luxtune_platform_seam(void) {
+    return &kSeam;
+}
+
+namespace zqsim {
+
+std::string mapPath(const std::string& p_strDevicePath) {
+    std::string strRoot = rootFolder();
+    if (strRoot.empty() || p_strDevicePath.empty() || p_strDevicePath[0] != '/')
+        return p_strDevicePath;
+    return strRoot + p_strDevicePath;
+}
+
+bool exists(const std::string& p_strDevicePath) {
+    struct stat st;
+    return ::lstat(mapPath(p_strDevicePath).c_str(), &st) == 0;
+}
+
+bool syncFile(ZqFile& p_objFile) {
+    FILE* pFile = p_objFile.getFileHandle();
+    if (!pFile || fflush(pFile) != 0) return false;
+    char szPath[64];
+    snprintf(szPath, sizeof szPath, "/proc/self/fd/%d", fileno(pFile));
+    char szTarget[4096];
+    ssize_t nLen = ::readlink(szPath, szTarget, sizeof szTarget - 1);
+    std::string strHost = nLen > 0 ? std::string(szTarget, static_cast<size_t>(nLen)) : "";
+    if (!zqdisk::beforeSync(strHost) || ::fsync(fileno(pFile)) != 0) return false;
+    zqdisk::afterSync(strHost);
+    return true;
+}
+
+bool renameFile(const std::string& p_strFrom, const std::string& p_strTo) {
+    std::string strFrom = mapPath(p_strFrom), strTo = mapPath(p_strTo);
+    if (!exists(p_strFrom) || !zqdisk::beforeRename(strFrom, strTo)) return false;
+    if (::rename(strFrom.c_str(), strTo.c_str()) != 0) return false;
+    zqdisk::afterRename(strFrom, strTo);
+    return true;
+}
+
+bool removeFile(const std::string& p_strPath) {
+    std::string strPath = mapPath(p_strPath);
+    struct stat st;
+    if (::lstat(strPath.c_str(), &st) != 0 || !zqdisk::beforeRemove(strPath)) return false;
+    if (::unlink(strPath.c_str()) != 0) return false;
+    zqdisk::afterRemove(strPath);
+    return true;
+}
+
+bool syncFolder(const std::string& p_strDir) {
+    std::string strDir = mapPath(p_strDir);
+    if (!zqdisk::beforeSyncDir(strDir)) return false;
+    int fd = ::open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool bOk = ::fsync(fd) == 0;
+    ::close(fd);
+    if (bOk) zqdisk::afterSyncDir(strDir);
+    return bOk;
+}
+
+bool plainOpen() {
+#ifdef ZQSIM_PLAIN_OPEN
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace zqsim
