@@ -9,7 +9,9 @@
 
 #include "ISensorController.h"
 #include "SensorFile.h"
+#include "internal/AtomicFile.h"
 #include "internal/ControllerUnit.h"
+#include "internal/DeviceFiles.h"
 #include "internal/DevicePaths.h"
 #include "internal/KeyTraits.h"
 
@@ -24,6 +26,7 @@ constexpr u32 kLatestTime = 2400;
 constexpr int kStartTooLate = 505;
 constexpr int kEndTooLate = 506;
 constexpr int kStartNotBeforeEnd = 507;
+constexpr int kNotSaved = 508;              // flush: the scheme file was not written
 constexpr long kSwitchBusyWaitUs = 500000;  // between looks at the switch-busy bits
 
 }  // namespace
@@ -54,11 +57,15 @@ constexpr u32 kMaxFileRecords = 1024;  // more than any layout; the rest of a fi
 
 // The file's whole records, at most kMaxFileRecords; false when it cannot be opened.
 bool fileRecords(const char* p_szName, std::vector<KeyVal>& p_vecRecords) {
-    ZqFile file;
-    if (!file.open(p_szName, ZqFile::modeRead)) return false;
-    p_vecRecords.resize(kMaxFileRecords);
-    int nRead = file.read(p_vecRecords.data(), kMaxFileRecords * sizeof(KeyVal));
-    p_vecRecords.resize(nRead > 0 ? static_cast<size_t>(nRead) / sizeof(KeyVal) : 0);
+    std::string strData;
+    bool bLonger = false;
+    int nError = 0;
+    if (!luxtune::files::readCapped(p_szName, kMaxFileRecords * sizeof(KeyVal), strData, bLonger,
+                                    nError))
+        return false;
+    p_vecRecords.resize(strData.size() / sizeof(KeyVal));
+    if (!p_vecRecords.empty())
+        memcpy(p_vecRecords.data(), strData.data(), p_vecRecords.size() * sizeof(KeyVal));
     return true;
 }
 
@@ -206,7 +213,10 @@ int ISensorController::flush() {
     schemeFileName(nCurScheme, szName);
     std::vector<KeyVal> vecScheme(m_nKeyValSum);  // the words as they stand, taken whole
     copyRecords(vecScheme.data(), m_ppUserKeyVal[nCurScheme], m_nKeyValSum);
-    return keyValToFile(szName, vecScheme.data(), m_nKeyValSum);
+    // A save that did not reach the file must not pass for one: the next start would bring
+    // the old values back.
+    keyValToFile(szName, vecScheme.data(), m_nKeyValSum);
+    return luxtune::lastSaveError() == 0 ? SNS_SUCCESS : kNotSaved;
 }
 
 int ISensorController::restore(int p_nKey) {

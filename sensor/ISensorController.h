@@ -399,8 +399,10 @@ class LUXTUNE_API ISensorController {
     ///
     /// Nothing is written for the factory scheme, before the first switch or without arrays.
     /// Takes the controller mutex and the scheme lock.
-    /// @return 0 (also when there was nothing to write), or paramCheck's 505, 506 or 507 (nothing
-    ///         written).
+    /// @return 0 when the file holds the scheme (also when there was nothing to write);
+    ///         paramCheck's 505, 506 or 507 (nothing written); 508 when the file could not be
+    ///         written (a full or read-only disk, a failed rename, ...): the file keeps what it
+    ///         held, and the report says why.
     int flush();
     /// @brief Checks the current scheme's time window, read by position: records 1 to 4 hold
     /// start hour, start minute, end hour and end minute (start and end as hhmm). Takes the

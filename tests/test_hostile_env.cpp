@@ -1,6 +1,8 @@
 // A hostile device: missing, empty, unreadable and oversized configuration files, a read-only
 // disk and a full one. Each is reported and the controller keeps serving what it can.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -20,6 +22,13 @@ constexpr const char* kDiversity =
     "/hd1/moduleConfig/sensorConfig/styleDiversity/StyleDiversity.xml";
 constexpr const char* kMachine = "/mnt/mtd/code/factory_setting/machineinfo.ini";
 constexpr const char* kModules = "/hd1/moduleConfig/moduleConfig.xml";
+
+u32 valueIn(const std::vector<KeyVal>& p_vec, u32 p_nKey) {
+    for (const KeyVal& kv : p_vec) {
+        if (kv.key == p_nKey) return kv.value;
+    }
+    return 0xDEADBEEF;
+}
 
 class HostileEnvTest : public DeviceFixture {
   protected:
@@ -56,10 +65,10 @@ TEST_F(HostileEnvTest, DamagedConfigurationFilesAreReportedAndPassedOver) {
     } cases[] = {
         {kStyle, "missing", "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle"},
         {kStyle, "empty", "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle"},
-        {kStyle, "huge", "doc_style.LoadMem(*ui_style, TIXML_ENCODING_UTF8)"},
+        {kStyle, "huge", "a style document holds at most 1048576 bytes"},
         {kStyle, "unreadable", "loadFromFile(strStyleFileName.c_str(), p_stSysConf->szUIStyle"},
         {kDiversity, "missing", "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity"},
-        {kDiversity, "huge", "doc_style_div.LoadMem(ui_styleDiversity, TIXML_ENCODING_UTF8)"},
+        {kDiversity, "huge", "a style document holds at most 1048576 bytes"},
         {kDiversity, "unreadable", "loadFromFile(strStyleDivFileName.c_str(), ui_styleDiversity"},
         {kMachine, "missing", "SystemInfoParser::parseMachineInfo("},
         {kMachine, "empty", "SystemInfoParser::parseMachineInfo("},
@@ -168,8 +177,48 @@ TEST_F(HostileEnvTest, FullDiskLeavesNoHalfWrittenFile) {
     });
     EXPECT_THAT(strOut, HasSubstr("nSize == sizeof(KeyVal)*p_nKeyValSum   ~~~Assertion failed."));
     EXPECT_EQ(strBefore, root().read(schemeFile(1, 0))) << "the old scheme stays whole";
-    EXPECT_FALSE(root().exists(schemeFile(1, 0) + ".tmp"));
+    EXPECT_TRUE(root().tempFilesOf(schemeFile(1, 0)).empty());
     zqsim::setDiskSpace(-1);
+}
+
+// A save that does not reach the file is not a success: flush answers 508, the file keeps the
+// scheme it held, and the report says why in the system's words.
+TEST_F(HostileEnvTest, FlushThatDoesNotReachTheFileSaysSoAndWhy) {
+    const std::string strFolder = root().host(schemeFile(1, 0));
+    const struct {
+        const char* szFault;
+        std::function<void()> fnArm;
+        const char* szWhy;
+    } cases[] = {
+        {"disk full", [] { zqsim::setDiskSpace(100); }, "not saved: No space left on device"},
+        {"read-only disk", [] { zqsim::setReadOnly(true); }, "not saved: Read-only file system"},
+        {"power cut", [] { zqsim::armPowerCut(1); }, "not saved: Input/output error"},
+        {"a folder at the name",
+         [&] {
+             unlink(strFolder.c_str());
+             mkdir(strFolder.c_str(), 0755);
+         },
+         "not saved: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szFault);
+        ISensorController& objCtl = start(1);
+        std::string strBefore = root().read(schemeFile(1, 0));
+        objCtl.setParameter(KEY_BRIGHTNESS, 42, true);
+        c.fnArm();
+        int nStatus = 0;
+        std::string strOut = captured([&] { nStatus = objCtl.flush(); });
+        zqsim::clearFileFaults();
+        EXPECT_EQ(508, nStatus);
+        EXPECT_THAT(strOut, HasSubstr(c.szWhy));
+        if (rmdir(strFolder.c_str()) != 0) {
+            EXPECT_EQ(strBefore, root().read(schemeFile(1, 0))) << "the old scheme stays whole";
+        }
+        EXPECT_EQ(0, objCtl.flush()) << "the healthy disk takes it";
+        EXPECT_EQ(42u, valueIn(stored(schemeFile(1, 0)), KEY_BRIGHTNESS));
+        captured([&] { objCtl.uinit(); });
+        root().remove(schemeFile(1, 0));
+    }
 }
 
 }  // namespace

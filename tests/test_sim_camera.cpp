@@ -144,7 +144,7 @@ TEST(SimCamera, GuidedRunTellsTheStoryAndCleansUp) {
           "warning: KEY_BRIGHTNESS: 150 is outside 0 to 100 (style)",
           "failed: KEY_BRIGHTNESS set to 150: status -34 (KEY_BRIGHTNESS failed)",
           "luxtune> flush",
-          "failed: scheme 0 not saved (flush answered 0)",
+          "failed: scheme 0 not saved (flush answered 508)",
           "scheme 0 -> 1",
           "ch0 cmd 2368 (KEY_WDR_MODE) set 0",
           "luxtune> daynight night",

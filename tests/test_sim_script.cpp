@@ -118,7 +118,7 @@ TEST(SimScript, ExitStatusSaysWhetherTheLibraryRefusedAndTheRunStopsThere) {
         {"init; fail brightness set -5; set brightness=60", 3,
          "warning: the ISP answered -5 to cmd 34 (KEY_BRIGHTNESS) set 60"},
         {"init; set brightness=60; disk full; flush", 3,
-         "failed: scheme 0 not saved (flush answered 0)"},
+         "failed: scheme 0 not saved (flush answered 508)"},
         {"init; set brightness=60; powercut 1; flush", 3, "failed: scheme 0 not saved"},
         {"init; set KEY_SCHEME_START_HOUR=25; flush", 3,
          "failed: scheme 0 not saved (flush "
