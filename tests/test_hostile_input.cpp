@@ -128,8 +128,9 @@ TEST_F(InfraredLimitTest, SumIsTakenWithoutWrapAndAnUnreadPartnerCountsAsZero) {
         u32 nNear;
         int nResult;
     } cases[] = {
-        {"far -1 stored, near 2", -1, 0, 2, -163},
-        {"far 60, near 0xFFFFFFFF", 60, 0, 0xFFFFFFFF, -163},
+        {"far -1 stored (not read), near 2", -1, 0, 2, 0},
+        {"far 60, near 0xFFFFFFFF (the not-read mark)", 60, 0, 0xFFFFFFFF, 0},
+        {"far 60, near 0xFFFFFFFE", 60, 0, 0xFFFFFFFE, -163},
         {"far 0, near 101 alone", 0, 0, 101, -163},
         {"far 0, near 100", 0, 0, 100, 0},
         {"far unreadable, near 101", INT_MIN, -1, 101, -163},
