@@ -28,9 +28,9 @@ u32 valueIn(const std::vector<KeyVal>& p_vec, u32 p_nKey) {
 }
 
 // Keys without a row whose own id names a command that carries a record (or the host's own),
-// not one value word.
+// not one value word. (The heater's one-byte flag fits in the word and goes out.)
 constexpr u32 kRecordCommands[] = {IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_CAMERA_VERSION,
-                                   IA_CMD_SENSOR_CHECK, IA_CMD_HEAT_STATUS, IA_CMD_IR_LED_INFO};
+                                   IA_CMD_SENSOR_CHECK, IA_CMD_IR_LED_INFO};
 
 class RecordCommandTest : public ControllerFixture {
   protected:
@@ -69,8 +69,9 @@ TEST_F(RecordCommandTest, ListReadLeavesOutKeysThatWouldReadARecord) {
     std::string strOut = captured([&] {
         EXPECT_TRUE(m_objCtl.getParameters("(34,4112,2496,2816,1606,145,149,7777)", strAnswer));
     });
-    EXPECT_EQ("(34,50)(7777,0)", strAnswer);
-    for (u32 nCmd : {4112u, 2496u, 2816u, 1606u, 145u, 149u}) {
+    EXPECT_EQ("(34,50)(1606,0)(145,0)(149,0)(7777,0)", strAnswer)
+        << "a read of 145 or 149 carries one value word, the heater's flag one byte";
+    for (u32 nCmd : {4112u, 2496u, 2816u}) {
         EXPECT_EQ(0u, ispCallsOf(nCmd)) << nCmd;
         EXPECT_THAT(strOut, HasSubstr("get key(" + std::to_string(nCmd) + ") val"));
     }
