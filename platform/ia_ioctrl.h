@@ -24,14 +24,14 @@ typedef enum ia_cmd_e
 #ifdef __cplusplus
     : int  // every 32-bit command id is a valid value
 #endif
-{ IA_CMD_DN_D2N_THR = 145,                ///< day-to-night threshold; 145, 146, 154: dn_thr_st
-  IA_CMD_DN_N2D_THR = 146,                ///< night-to-day threshold (dn_thr_st)
-  IA_CMD_DN_D2N_HOUR = 149,               ///< day-to-night hour; 149 to 152: dn_time_st
-  IA_CMD_DN_D2N_MIN = 150,                ///< day-to-night minute (dn_time_st)
-  IA_CMD_DN_N2D_HOUR = 151,               ///< night-to-day hour (dn_time_st)
-  IA_CMD_DN_N2D_MIN = 152,                ///< night-to-day minute (dn_time_st)
+{ IA_CMD_DN_D2N_THR = 145,                ///< day-to-night threshold; 145, 146, 154 set dn_thr_st
+  IA_CMD_DN_N2D_THR = 146,                ///< night-to-day threshold (set: dn_thr_st)
+  IA_CMD_DN_D2N_HOUR = 149,               ///< day-to-night hour; 149 to 152 set dn_time_st
+  IA_CMD_DN_D2N_MIN = 150,                ///< day-to-night minute (set: dn_time_st)
+  IA_CMD_DN_N2D_HOUR = 151,               ///< night-to-day hour (set: dn_time_st)
+  IA_CMD_DN_N2D_MIN = 152,                ///< night-to-day minute (set: dn_time_st)
   IA_CMD_DN_STATE = 153,                  ///< day/night state: 0 day, anything else night
-  IA_CMD_DN_SENSITIVITY = 154,            ///< day/night sensitivity (dn_thr_st)
+  IA_CMD_DN_SENSITIVITY = 154,            ///< day/night sensitivity (set: dn_thr_st)
   IA_CMD_EXPOSURE_STRATEGY = 225,         ///< exposure strategy, one value word
   IA_CMD_IR_LED_INFO = 178,               ///< the host's IR LED record, passed through
   IA_CMD_HEAT_STATUS = 1606,              ///< heater on or off (one byte)
@@ -76,14 +76,14 @@ typedef struct ia_dynamic_params_attr_st {
     s32 item[IA_DNA_ITEM_MAX];  ///< the permitted values, in the ISP's order
 } ia_dynamic_params_attr_st;
 
-/// Day/night thresholds, commands 145, 146 and 154.
+/// Day/night thresholds, what a set of command 145, 146 or 154 carries.
 typedef struct dn_thr_st {
     u32 d2n_thr;         ///< day-to-night threshold
     u32 n2d_thr;         ///< night-to-day threshold
     u32 dn_sensitivity;  ///< sensitivity
 } dn_thr_st;
 
-/// Day/night change times, commands 149 to 152.
+/// Day/night change times, what a set of a command from 149 to 152 carries.
 typedef struct dn_time_st {
     u32 d2n_hour;  ///< hour of the day-to-night change
     u32 d2n_min;   ///< minute of the day-to-night change
@@ -112,9 +112,11 @@ int ia_ioctrl_v2(int channel, ia_cmd_e cmd, int option, void* data);
 /// @brief How many bytes a call reads or writes through its data pointer.
 ///
 /// A range query always carries an ia_dynamic_params_attr_st and an execution-status read one
-/// word; otherwise the command decides. 0 for the host's own record (IR LED info), which only the
-/// host and the ISP know. Every other command carries one 32-bit value word. A caller must hand a
-/// buffer of at least this size.
+/// word; otherwise the command decides. The day/night threshold and time commands carry their
+/// record (dn_thr_st, dn_time_st) only when set; a read or a correction of one of them carries
+/// the one value it names, as a plain key does. The heater's status is one byte (a bool). 0 for
+/// the host's own record (IR LED info), which only the host and the ISP know. Every other
+/// command carries one 32-bit value word. A caller must hand a buffer of at least this size.
 static inline unsigned ia_cmd_data_size(int cmd, int option) {
     if (option == IA_CMD_OPT_GET_PARAM_RNAGE) return sizeof(ia_dynamic_params_attr_st);
     if (option == IA_CMD_OPT_GET_EXEC_STATUS) return sizeof(u32);
@@ -128,12 +130,12 @@ static inline unsigned ia_cmd_data_size(int cmd, int option) {
         case IA_CMD_DN_D2N_THR:
         case IA_CMD_DN_N2D_THR:
         case IA_CMD_DN_SENSITIVITY:
-            return sizeof(dn_thr_st);
+            return option == IA_CMD_OPT_SET ? sizeof(dn_thr_st) : sizeof(u32);
         case IA_CMD_DN_D2N_HOUR:
         case IA_CMD_DN_D2N_MIN:
         case IA_CMD_DN_N2D_HOUR:
         case IA_CMD_DN_N2D_MIN:
-            return sizeof(dn_time_st);
+            return option == IA_CMD_OPT_SET ? sizeof(dn_time_st) : sizeof(u32);
         case IA_CMD_HEAT_STATUS:
             return 1;  // a bool
         case IA_CMD_IR_LED_INFO:

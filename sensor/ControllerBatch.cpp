@@ -1,5 +1,6 @@
 // Batch application: the one road by which key values reach the ISP and the video module, with
 // the rules that belong to particular keys.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,11 @@ namespace {
 // KEY_LIGHT_TYPE 2 makes the intelligent key of each light pair live, any other value the primary.
 constexpr u32 kLightTypeIntelligent = 2;
 constexpr u32 kIrPowerLimit = 100;
+
+// A manual infrared strength as the power limit counts it, wide enough to add two without wrap.
+constexpr uint64_t strengthOf(u32 p_nValue) {
+    return p_nValue == kUnread ? 0 : p_nValue;
+}
 constexpr int kTraceRed = 31;  // the colour of a key's set trace
 
 // The table's key name as a terminated text (a 32-character name has no zero of its own).
@@ -139,27 +145,28 @@ bool ISensorController::redirectThermal(KeyVal& p_stRec) {
 }
 
 // The manual near and far infrared strengths together must not pass the power limit. The sum
-// is taken without wrap, so neither a huge strength nor a stored -1 slips past it, and a partner
-// that cannot be read counts as 0.
+// is taken without wrap, so a huge strength never slips past it (a strength above the limit is
+// refused on its own). The "not read" mark (-1) is no strength and counts as 0, on either side:
+// a scheme that holds it must still be switched into. A partner that cannot be read counts as 0
+// as well.
 bool ISensorController::exceedsIrPower(const Site& p_site, u32 p_nKey, u32 p_nValue) {
     bool bNear = p_nKey == KEY_IR_MANUAL_STRG_NEAR;
     u32 nOther = bNear ? KEY_IR_MANUAL_STRG_FAR : KEY_IR_MANUAL_STRG_NEAR;
-    uint64_t nPartner = 0;
-    u32 nCached = 0;
-    int nVal = -1;
-    if (getKeyValFromCache(m_nCurScheme.load(), nOther, nCached) >= 0) {
-        nPartner = nCached;
-    } else if (doIaCmd(nOther, IA_CMD_OPT_GET, &nVal) == SNS_SUCCESS) {  // both rows send their id
-        puts(bNear ? "### KEY_IR_MANUAL_STRG_FAR doIaCmd sucess"
-                   : "### KEY_IR_MANUAL_STRG_NEAR doIaCmd sucess");
-        nPartner = static_cast<u32>(nVal);
-    } else {
-        assertFailed(SNS_AT(p_site), "SNS_SUCCESS == doIaCmd(nOtherKey, IA_CMD_OPT_GET, &nVal)",
-                     "get key(%d) val from 2a err", nVal);
-        puts(bNear ? "### KEY_IR_MANUAL_STRG_FAR doIaCmd error"
-                   : "### KEY_IR_MANUAL_STRG_NEAR doIaCmd error");
+    u32 nPartner = kUnread;  // the scheme's value, when it holds the key
+    if (getKeyValFromCache(m_nCurScheme.load(), nOther, nPartner) < 0) {
+        int nVal = -1;
+        if (doIaCmd(nOther, IA_CMD_OPT_GET, &nVal) == SNS_SUCCESS) {  // both rows send their id
+            puts(bNear ? "### KEY_IR_MANUAL_STRG_FAR doIaCmd sucess"
+                       : "### KEY_IR_MANUAL_STRG_NEAR doIaCmd sucess");
+            nPartner = static_cast<u32>(nVal);
+        } else {
+            assertFailed(SNS_AT(p_site), "SNS_SUCCESS == doIaCmd(nOtherKey, IA_CMD_OPT_GET, &nVal)",
+                         "get key(%d) val from 2a err", nVal);
+            puts(bNear ? "### KEY_IR_MANUAL_STRG_FAR doIaCmd error"
+                       : "### KEY_IR_MANUAL_STRG_NEAR doIaCmd error");
+        }
     }
-    return nPartner + p_nValue > kIrPowerLimit;
+    return strengthOf(nPartner) + strengthOf(p_nValue) > kIrPowerLimit;
 }
 
 int ISensorController::dispatchRecord(const Site& p_site, KeyVal& stRec, u32 p_nIndex, u32 p_nKey) {

@@ -59,9 +59,12 @@ bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
         p_nVal = -1;
         return true;
     }
-    // The key id is asked as the command: only for commands that answer one value word.
-    return check(luxtune::carriesValueWord(static_cast<u32>(p_nKey), IA_CMD_OPT_GET) &&
-                     doIaCmd(static_cast<u32>(p_nKey), IA_CMD_OPT_GET, &p_nVal) == SNS_SUCCESS,
-                 SNS_HERE, "SNS_SUCCESS == doIaCmd(p_nKey, IA_CMD_OPT_GET, &p_nVal)",
-                 "get key(%d) val from 2a err", p_nKey);
+    // The key id is asked as the command: only for commands that answer in the value word. A
+    // narrower answer (a one-byte flag) leaves the rest of the word 0, not the caller's bytes.
+    unsigned nBytes = luxtune::valueWordBytes(static_cast<u32>(p_nKey), IA_CMD_OPT_GET);
+    if (nBytes != 0 && nBytes < sizeof(u32)) p_nVal = 0;
+    return check(
+        nBytes != 0 && doIaCmd(static_cast<u32>(p_nKey), IA_CMD_OPT_GET, &p_nVal) == SNS_SUCCESS,
+        SNS_HERE, "SNS_SUCCESS == doIaCmd(p_nKey, IA_CMD_OPT_GET, &p_nVal)",
+        "get key(%d) val from 2a err", p_nKey);
 }

@@ -137,8 +137,8 @@ int keyval_correct(int p_nChannel_id, KeyVal* p_pKeyval, u32 p_nCount) {
         while (index < p_nCount && p_pKeyval[index].key != static_cast<u32>(nCmd))
             ++index;
         // A listed command that carries a record cannot correct a value word in place.
-        if (index == p_nCount ||
-            !luxtune::carriesValueWord(static_cast<u32>(nCmd), IA_CMD_OPT_CORRECT_PARAM)) {
+        unsigned nBytes = luxtune::valueWordBytes(static_cast<u32>(nCmd), IA_CMD_OPT_CORRECT_PARAM);
+        if (index == p_nCount || nBytes == 0) {
             luxtune::report::assertNote(SNS_HERE, "cmd_list[%d]=%d\n", i, nCmd);
             continue;
         }
@@ -149,6 +149,8 @@ int keyval_correct(int p_nChannel_id, KeyVal* p_pKeyval, u32 p_nCount) {
               SNS_HERE,
               "SNS_SUCCESS == ia_ioctrl_v2(p_nChannel_id, (ia_cmd_e)p_pKeyval[index].key, "
               "IA_CMD_OPT_CORRECT_PARAM, &p_pKeyval[index].value)");
+        if (nBytes < sizeof(u32))  // a narrower value: the rest of the word is not the ISP's
+            p_pKeyval[index].value = luxtune::answeredValue(p_pKeyval[index].value, nBytes);
         luxtune::report::trace(0, "after correct: (%d,%d)\n", nCmd,
                                static_cast<int>(p_pKeyval[index].value));
     }

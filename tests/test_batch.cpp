@@ -13,6 +13,8 @@ using testing::Not;
 
 using BatchTest = ControllerFixture;
 
+constexpr u32 kNotRead = 0xFFFFFFFF;  // the mark of a value never read
+
 TEST_F(BatchTest, EqualRecordsAreSkippedWithoutHandlerOrTrace) {
     root().writeDebugSwitch("6\n");
     std::string strOut = captured([&] {
@@ -172,6 +174,90 @@ TEST_F(BatchTest, InfraredPowerLimitReadsTheOtherStrengthFromTheIsp) {
             "SNS_SUCCESS == doIaCmd(nOtherKey, IA_CMD_OPT_GET, &nVal)   ~~~Assertion failed."));
     EXPECT_THAT(strOut, HasSubstr("get key(-1) val from 2a err"));
     EXPECT_THAT(strOut, HasSubstr("### KEY_IR_MANUAL_STRG_FAR doIaCmd error\n"));
+}
+
+// Where the other strength comes from, and what the record asks for. The "not read" mark
+// (0xFFFFFFFF) is no strength: on either side it counts as 0, like a partner the ISP cannot
+// give; the sum never wraps, and a strength above 100 is refused on its own.
+TEST_F(BatchTest, InfraredPowerLimitCountsTheNotReadMarkAsNoStrength) {
+    enum class From { scheme, isp, ispFails };
+    const struct {
+        const char* szCase;
+        From eFrom;
+        u32 nOther;  // the other strength: in the scheme, or what the ISP answers
+        u32 nKey;
+        u32 nValue;
+        int nResult;
+    } cases[] = {
+        {"far the mark in the scheme, near 100", From::scheme, kNotRead, 163, 100, 0},
+        {"far the mark in the scheme, near 101", From::scheme, kNotRead, 163, 101, -163},
+        {"far 60 in the scheme, near 40", From::scheme, 60, 163, 40, 0},
+        {"far 60 in the scheme, near 41", From::scheme, 60, 163, 41, -163},
+        {"far 60 in the scheme, near the mark", From::scheme, 60, 163, kNotRead, 0},
+        {"far 60 in the scheme, near 0xFFFFFFFE", From::scheme, 60, 163, 0xFFFFFFFE, -163},
+        {"near the mark in the scheme, far 100", From::scheme, kNotRead, 167, 100, 0},
+        {"near 40 in the scheme, far the mark", From::scheme, 40, 167, kNotRead, 0},
+        {"near 0 in the scheme, far 101 alone", From::scheme, 0, 167, 101, -167},
+        {"far 70 from the ISP, near 30", From::isp, 70, 163, 30, 0},
+        {"far 70 from the ISP, near 31", From::isp, 70, 163, 31, -163},
+        {"far the mark from the ISP, near 100", From::isp, kNotRead, 163, 100, 0},
+        {"far the mark from the ISP, near 101", From::isp, kNotRead, 163, 101, -163},
+        {"far unreadable, near 100", From::ispFails, 0, 163, 100, 0},
+        {"far unreadable, near 101", From::ispFails, 0, 163, 101, -163},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szCase);
+        u32 nOtherKey =
+            c.nKey == KEY_IR_MANUAL_STRG_NEAR ? KEY_IR_MANUAL_STRG_FAR : KEY_IR_MANUAL_STRG_NEAR;
+        Access::limitedIrPower(m_objCtl) = true;
+        if (c.eFrom == From::scheme) {
+            Access::setSchemes(m_objCtl, 4, sampleScheme());
+            m_objCtl.setKeyValToCache(0, nOtherKey, c.nOther, false);
+        } else {
+            Access::setSchemes(m_objCtl, 4, {{c.nKey, 0}});
+            iasim::setValue(0, static_cast<int>(nOtherKey), c.nOther);
+        }
+        iasim::setStatus(static_cast<int>(nOtherKey), IA_CMD_OPT_GET,
+                         c.eFrom == From::ispFails ? -1 : 0);
+        iasim::clearCalls();
+        captured([&] { EXPECT_EQ(c.nResult, apply({{c.nKey, c.nValue}}, false)); });
+        Sets vecWanted;
+        if (c.nResult == 0) vecWanted.push_back({c.nKey, c.nValue});
+        EXPECT_EQ(vecWanted, ispSets()) << "a refused strength never reaches the ISP";
+    }
+    iasim::setStatus(KEY_IR_MANUAL_STRG_FAR, IA_CMD_OPT_GET, 0);
+}
+
+// A scheme that holds the mark for a strength is switched into whole: no record of it is
+// refused, so the keys after the strengths reach the ISP too.
+TEST_F(BatchTest, SwitchIntoASchemeHoldingTheNotReadMarkAppliesAllItsRecords) {
+    const struct {
+        const char* szCase;
+        u32 nNear, nFar;
+        Sets sent;  // what differs from scheme 0 (near 40, far 60), in the scheme's order
+    } cases[] = {
+        {"far the mark", 40, kNotRead, {{167, kNotRead}, {16, 1}, {1536, 2}}},
+        {"near the mark", kNotRead, 60, {{163, kNotRead}, {16, 1}, {1536, 2}}},
+        {"both the mark",
+         kNotRead,
+         kNotRead,
+         {{163, kNotRead}, {167, kNotRead}, {16, 1}, {1536, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szCase);
+        Access::setSchemes(m_objCtl, 4, sampleScheme());
+        setCurrent(0);
+        Access::limitedIrPower(m_objCtl) = true;
+        m_objCtl.setKeyValToCache(1, KEY_IR_MANUAL_STRG_NEAR, c.nNear, false);
+        m_objCtl.setKeyValToCache(1, KEY_IR_MANUAL_STRG_FAR, c.nFar, false);
+        m_objCtl.setKeyValToCache(1, KEY_EXPOSE_MODE, 1, false);      // after both strengths
+        m_objCtl.setKeyValToCache(1, KEY_AUTO_FOCUS_MODE, 2, false);  // the last record
+        iasim::clearCalls();
+        std::string strOut = captured([&] { EXPECT_TRUE(m_objCtl.setParamScheme(1)); });
+        EXPECT_THAT(strOut, Not(HasSubstr("Assertion failed")));
+        EXPECT_EQ(1u, Access::curScheme(m_objCtl).load());
+        EXPECT_EQ(c.sent, ispSets());
+    }
 }
 
 TEST_F(BatchTest, UnknownKeyIsReportedAndSentWithItsOwnId) {

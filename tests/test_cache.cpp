@@ -64,6 +64,47 @@ TEST_F(CacheTest, ReadAnswersFromTheCacheThenFromTheIsp) {
     EXPECT_EQ(IA_CMD_OPT_GET, iasim::calls()[0].option);
 }
 
+// An uncached key is read from the ISP whenever its command answers in the value word: a day/
+// night threshold or time (whose record goes out only on a set) and the heater's one-byte
+// flag, which leaves nothing of the caller's word behind. A record command is never read.
+TEST_F(CacheTest, UncachedReadAsksTheIspWheneverTheAnswerFitsTheWord) {
+    Access::setSchemes(m_objCtl, 4, {{KEY_BRIGHTNESS, 50}});
+    const struct {
+        int nKey;
+        u32 nIsp;
+        bool bRead;
+        int nValue;  // what the caller gets, from -1
+    } cases[] = {
+        {KEY_DTN_THR, 35, true, 35},
+        {KEY_NTD_THR, 65, true, 65},
+        {KEY_DN_SENSITIVITY, 4, true, 4},
+        {KEY_DTN_H, 19, true, 19},
+        {KEY_DTN_M, 45, true, 45},
+        {KEY_NTD_H, 7, true, 7},
+        {KEY_NTD_M, 15, true, 15},
+        {IA_CMD_HEAT_STATUS, 1, true, 1},
+        {IA_CMD_HEAT_STATUS, 0, true, 0},
+        {IA_CMD_SENSOR_CHECK, 3, false, -1},
+        {IA_CMD_DYNAMIC_PARAMS_CMDS_GET, 3, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nKey);
+        iasim::setValue(0, c.nKey, c.nIsp);
+        iasim::clearCalls();
+        int nVal = -1;
+        captured([&] { EXPECT_EQ(c.bRead, m_objCtl.getParameter(c.nKey, nVal)); });
+        EXPECT_EQ(c.nValue, nVal);
+        ASSERT_EQ(c.bRead ? 1u : 0u, iasim::calls().size());
+        if (c.bRead) {
+            EXPECT_EQ(c.nKey, iasim::calls()[0].cmd);
+            EXPECT_EQ(IA_CMD_OPT_GET, iasim::calls()[0].option);
+        }
+    }
+    std::string strAnswer;
+    captured([&] { m_objCtl.getParameters("(145,149,1606,2816)", strAnswer); });
+    EXPECT_EQ("(145,35)(149,19)(1606,0)", strAnswer) << "the list text reads them alike";
+}
+
 TEST_F(CacheTest, InfraredKeysMissingFromTheSchemeReadMinusOne) {
     Access::setSchemes(m_objCtl, 4, {{KEY_BRIGHTNESS, 50}});
     for (int nKey : {160, 161, 163, 165, 167}) {

@@ -6,6 +6,7 @@
 #include "IaSim.h"
 #include "RecordingVideoModule.h"
 #include "TestRoot.h"
+#include "internal/IspQuery.h"
 
 namespace {
 
@@ -120,6 +121,56 @@ TEST_F(DispatchTest, SyncRequestPostsCameraOneOnlyForItsOwnCommand) {
     EXPECT_EQ(1, ISensorController::m_nChanneldDosomething.load());
     EXPECT_EQ(8104, ISensorController::m_nPassKeycmd.load());
     EXPECT_EQ(0u, ispCalls());
+}
+
+// What each call carries through its data pointer, and whether a key's own value word may be
+// handed to it: a value word, or a narrower value at its start, may; a record may not.
+TEST(CommandData, SizeAndValueWordFollowTheCommandAndTheOption) {
+    const struct {
+        int nCmd;
+        int nOption;
+        unsigned nSize;
+        bool bValueWord;
+    } cases[] = {
+        {34, IA_CMD_OPT_SET, 4, true},
+        {34, IA_CMD_OPT_GET, 4, true},
+        {34, IA_CMD_OPT_CORRECT_PARAM, 4, true},
+        {34, IA_CMD_OPT_GET_PARAM_RNAGE, sizeof(ia_dynamic_params_attr_st), false},
+        // The day/night thresholds and times carry their record only when set.
+        {145, IA_CMD_OPT_SET, sizeof(dn_thr_st), false},
+        {146, IA_CMD_OPT_SET, sizeof(dn_thr_st), false},
+        {154, IA_CMD_OPT_SET, sizeof(dn_thr_st), false},
+        {145, IA_CMD_OPT_GET, 4, true},
+        {146, IA_CMD_OPT_CORRECT_PARAM, 4, true},
+        {154, IA_CMD_OPT_GET, 4, true},
+        {154, IA_CMD_OPT_CORRECT_PARAM, 4, true},
+        {149, IA_CMD_OPT_SET, sizeof(dn_time_st), false},
+        {152, IA_CMD_OPT_SET, sizeof(dn_time_st), false},
+        {149, IA_CMD_OPT_GET, 4, true},
+        {150, IA_CMD_OPT_CORRECT_PARAM, 4, true},
+        {151, IA_CMD_OPT_GET, 4, true},
+        {152, IA_CMD_OPT_CORRECT_PARAM, 4, true},
+        {145, IA_CMD_OPT_GET_PARAM_RNAGE, sizeof(ia_dynamic_params_attr_st), false},
+        {145, IA_CMD_OPT_GET_EXEC_STATUS, 4, true},
+        {153, IA_CMD_OPT_GET, 4, true},
+        // The heater's flag is one byte: it fits at the start of the word.
+        {IA_CMD_HEAT_STATUS, IA_CMD_OPT_SET, 1, true},
+        {IA_CMD_HEAT_STATUS, IA_CMD_OPT_GET, 1, true},
+        {IA_CMD_HEAT_STATUS, IA_CMD_OPT_CORRECT_PARAM, 1, true},
+        // Records, and the host's own record of unknown size.
+        {IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_OPT_GET, sizeof(dnaCmdList), false},
+        {IA_CMD_CAMERA_VERSION, IA_CMD_OPT_GET, IA_CAMERA_VERSION_LEN, false},
+        {IA_CMD_SENSOR_CHECK, IA_CMD_OPT_SET, sizeof(ia_sensor_check_st), false},
+        {IA_CMD_SENSOR_CHECK, IA_CMD_OPT_GET, sizeof(ia_sensor_check_st), false},
+        {IA_CMD_IR_LED_INFO, IA_CMD_OPT_SET, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("command " + std::to_string(c.nCmd) + " option " + std::to_string(c.nOption));
+        EXPECT_EQ(c.nSize, ia_cmd_data_size(c.nCmd, c.nOption));
+        EXPECT_EQ(c.bValueWord, luxtune::carriesValueWord(static_cast<u32>(c.nCmd), c.nOption));
+    }
+    EXPECT_EQ(0xABu, luxtune::answeredValue(0x12AB, 1)) << "a one-byte answer is that byte";
+    EXPECT_EQ(0x12ABu, luxtune::answeredValue(0x12AB, 4));
 }
 
 }  // namespace

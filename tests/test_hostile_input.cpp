@@ -35,9 +35,9 @@ u32 valueIn(const std::vector<KeyVal>& p_vec, u32 p_nKey) {
 }
 
 // Keys without a row whose own id names a command that carries a record (or the host's own),
-// not one value word.
+// not one value word. (The heater's one-byte flag fits in the word and goes out.)
 constexpr u32 kRecordCommands[] = {IA_CMD_DYNAMIC_PARAMS_CMDS_GET, IA_CMD_CAMERA_VERSION,
-                                   IA_CMD_SENSOR_CHECK, IA_CMD_HEAT_STATUS, IA_CMD_IR_LED_INFO};
+                                   IA_CMD_SENSOR_CHECK, IA_CMD_IR_LED_INFO};
 
 class RecordCommandTest : public ControllerFixture {
   protected:
@@ -76,8 +76,9 @@ TEST_F(RecordCommandTest, ListReadLeavesOutKeysThatWouldReadARecord) {
     std::string strOut = captured([&] {
         EXPECT_TRUE(m_objCtl.getParameters("(34,4112,2496,2816,1606,145,149,7777)", strAnswer));
     });
-    EXPECT_EQ("(34,50)(7777,0)", strAnswer);
-    for (u32 nCmd : {4112u, 2496u, 2816u, 1606u, 145u, 149u}) {
+    EXPECT_EQ("(34,50)(1606,0)(145,0)(149,0)(7777,0)", strAnswer)
+        << "a read of 145 or 149 carries one value word, the heater's flag one byte";
+    for (u32 nCmd : {4112u, 2496u, 2816u}) {
         EXPECT_EQ(0u, ispCallsOf(nCmd)) << nCmd;
         EXPECT_THAT(strOut, HasSubstr("get key(" + std::to_string(nCmd) + ") val"));
     }
@@ -135,8 +136,9 @@ TEST_F(InfraredLimitTest, SumIsTakenWithoutWrapAndAnUnreadPartnerCountsAsZero) {
         u32 nNear;
         int nResult;
     } cases[] = {
-        {"far -1 stored, near 2", -1, 0, 2, -163},
-        {"far 60, near 0xFFFFFFFF", 60, 0, 0xFFFFFFFF, -163},
+        {"far -1 stored (not read), near 2", -1, 0, 2, 0},
+        {"far 60, near 0xFFFFFFFF (the not-read mark)", 60, 0, 0xFFFFFFFF, 0},
+        {"far 60, near 0xFFFFFFFE", 60, 0, 0xFFFFFFFE, -163},
         {"far 0, near 101 alone", 0, 0, 101, -163},
         {"far 0, near 100", 0, 0, 100, 0},
         {"far unreadable, near 101", INT_MIN, -1, 101, -163},

@@ -53,6 +53,73 @@ TEST_F(IspSimTest, ProfileGivesDynamicCommandsRangesAndCorrection) {
     EXPECT_STREQ("ISP 7.1", szVersion);
 }
 
+// A day/night threshold or time command takes its whole record on a set; a read or a
+// correction of it carries one value word, the field the command names.
+TEST_F(IspSimTest, DayNightCommandsSetARecordAndReadTheFieldTheyName) {
+    dn_thr_st stThr = {30, 60, 5};
+    dn_time_st stTime = {18, 30, 6, 15};
+    for (int nCmd : {145, 146, 154})
+        ASSERT_EQ(0, ia_ioctrl_v2(0, static_cast<ia_cmd_e>(nCmd), IA_CMD_OPT_SET, &stThr));
+    for (int nCmd : {149, 150, 151, 152})
+        ASSERT_EQ(0, ia_ioctrl_v2(0, static_cast<ia_cmd_e>(nCmd), IA_CMD_OPT_SET, &stTime));
+    const struct {
+        int nCmd;
+        u32 nField;
+    } reads[] = {{145, 30}, {146, 60}, {154, 5}, {149, 18}, {150, 30}, {151, 6}, {152, 15}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.nCmd);
+        u32 aWords[2] = {0, 0xAAAAAAAA};
+        EXPECT_EQ(0, ia_ioctrl_v2(0, static_cast<ia_cmd_e>(r.nCmd), IA_CMD_OPT_GET, aWords));
+        EXPECT_EQ(r.nField, aWords[0]);
+        EXPECT_EQ(0xAAAAAAAAu, aWords[1]) << "one word answered, no more";
+        iasim::Range objRange;
+        objRange.param_type = 1;
+        objRange.max_val = 20;
+        iasim::setDynamic(r.nCmd, objRange);
+        aWords[0] = 50;
+        EXPECT_EQ(0,
+                  ia_ioctrl_v2(0, static_cast<ia_cmd_e>(r.nCmd), IA_CMD_OPT_CORRECT_PARAM, aWords));
+        EXPECT_EQ(20u, aWords[0]);
+        EXPECT_EQ(0xAAAAAAAAu, aWords[1]);
+    }
+}
+
+// The heater's flag is one byte whatever the option: a correction reads and writes that byte.
+TEST_F(IspSimTest, OneByteValueIsCorrectedInItsOwnByte) {
+    iasim::Range objRange;
+    objRange.param_type = 1;
+    objRange.max_val = 1;
+    iasim::setDynamic(IA_CMD_HEAT_STATUS, objRange);
+    unsigned char aBytes[4] = {5, 0xAA, 0xAA, 0xAA};
+    EXPECT_EQ(0, ia_ioctrl_v2(0, IA_CMD_HEAT_STATUS, IA_CMD_OPT_CORRECT_PARAM, aBytes));
+    EXPECT_EQ(1, aBytes[0]);
+    EXPECT_EQ(0xAA, aBytes[1]);
+    EXPECT_EQ(1u, iasim::calls().back().value);
+}
+
+// Under AddressSanitizer the stand-in checks the room it is handed against what the command
+// carries with that option: a day/night set through one word is the caller's fault, a read or a
+// correction through one word is not.
+TEST(IspStandInRoom, DayNightRecordOnlyOnASet) {
+#if defined(__SANITIZE_ADDRESS__)
+    TestRoot objRoot;
+    iasim::reset();
+    u32 nWord = 0;
+    EXPECT_DEATH(ia_ioctrl_v2(0, IA_CMD_DN_N2D_THR, IA_CMD_OPT_SET, &nWord),
+                 "command 146 option 0 carries 12 bytes");
+    EXPECT_DEATH(ia_ioctrl_v2(0, IA_CMD_DN_N2D_MIN, IA_CMD_OPT_SET, &nWord),
+                 "command 152 option 0 carries 16 bytes");
+    for (int nCmd : {145, 146, 149, 150, 151, 152, 154}) {
+        for (int nOption : {IA_CMD_OPT_GET, IA_CMD_OPT_CORRECT_PARAM})
+            EXPECT_EQ(0, ia_ioctrl_v2(0, static_cast<ia_cmd_e>(nCmd), nOption, &nWord));
+    }
+    bool bHeating = false;
+    EXPECT_EQ(0, ia_ioctrl_v2(0, IA_CMD_HEAT_STATUS, IA_CMD_OPT_CORRECT_PARAM, &bHeating));
+#else
+    GTEST_SKIP() << "the buffer's room is known only under AddressSanitizer";
+#endif
+}
+
 TEST_F(IspSimTest, InjectedStatusesApplyByCommandAndOption) {
     iasim::setStatus(34, IA_CMD_OPT_SET, -4);
     iasim::setStatus(-1, IA_CMD_OPT_CORRECT_PARAM, -1);

@@ -144,7 +144,6 @@ TEST(SimCamera, GuidedRunTellsTheStoryAndCleansUp) {
           "warning: KEY_BRIGHTNESS: 150 is outside 0 to 100 (style)",
           "failed: KEY_BRIGHTNESS set to 150: status -34 (KEY_BRIGHTNESS failed)",
           "luxtune> flush",
-          "failed: scheme 0 not saved (flush answered 508)",
           "scheme 0 -> 1",
           "ch0 cmd 2368 (KEY_WDR_MODE) set 0",
           "luxtune> daynight night",
@@ -172,6 +171,12 @@ TEST(SimCamera, GuidedRunTellsTheStoryAndCleansUp) {
         EXPECT_EQ(0, stRun.nExit) << transcript(stRun);
         expectLinesInOrder(stRun, c.vecExpected);
         EXPECT_EQ(0u, countLinesStartingWith(stRun, "error:"));
+        if (!*c.szArgs) {
+            // The tour's read-only disk: the failed save names it (the status is the library's).
+            EXPECT_EQ(1u, countLinesStartingWith(
+                              stRun, "failed: scheme 0 not saved: read-only disk (flush answered "))
+                << transcript(stRun);
+        }
         expectRootRemoved(stRun);
     }
 }

@@ -118,11 +118,10 @@ TEST(SimScript, ExitStatusSaysWhetherTheLibraryRefusedAndTheRunStopsThere) {
         {"init; fail brightness set -5; set brightness=60", 3,
          "warning: the ISP answered -5 to cmd 34 (KEY_BRIGHTNESS) set 60"},
         {"init; set brightness=60; disk full; flush", 3,
-         "failed: scheme 0 not saved (flush answered 508)"},
-        {"init; set brightness=60; powercut 1; flush", 3, "failed: scheme 0 not saved"},
+         "failed: scheme 0 not saved: disk full (flush answered "},
+        {"init; set brightness=60; powercut 1; flush", 3, "failed: scheme 0 not saved: power cut"},
         {"init; set KEY_SCHEME_START_HOUR=25; flush", 3,
-         "failed: scheme 0 not saved (flush "
-         "answered 505)"},
+         "failed: scheme 0 not saved: its window starts after 24:00 (flush answered 505)"},
         {"init; lenslock on; zoom in", 0, "warning: the lens lock is on"},
         {"init; frobnicate", 1, "error: unknown command 'frobnicate'"},
         {"init; get brightnes", 1, "error: unknown key 'brightnes' (did you mean KEY_BRIGHTNESS?)"},
@@ -318,6 +317,59 @@ TEST(SimScript, FaultsAndTheLensAnswerAtThePrompt) {
         std::string strOut = afterInit(stRun.strOut);
         EXPECT_THAT(strOut, testing::EndsWith(c.szAnswer)) << said(stRun);
     }
+}
+
+// A save that leaves the scheme's file without the scheme says why, from the fault injected
+// into the disk, whether the library answers 0 for it or a status of its own: in the text, on
+// standard error, and as the cause in the JSON answer. Nothing injected: the disk's own refusal.
+TEST(SimScript, FlushThatSavesNothingNamesItsCause) {
+    const std::string strFile = "/mnt/mtd/code/config_file/sensor1_0.cfg";
+    const struct {
+        const char* szFault;  // commands before the flush ("" for a folder where the file goes)
+        const char* szCause;
+    } cases[] = {
+        {"disk full", "disk full"},
+        {"disk ro", "read-only disk"},
+        {"powercut 1", "power cut"},
+        {"powercut 4 torn", "power cut"},
+        {"", "the disk refused the write (see the library log)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szFault);
+        std::string strRoot = tempPath("luxtune-sim-root");
+        unlink(strRoot.c_str());  // the program makes it
+        ASSERT_EQ(0, runSim("--root " + strRoot + " -q -c 'init; flush'").nExit);
+        if (!*c.szFault) {
+            fs::remove(strRoot + strFile);
+            fs::create_directory(strRoot + strFile);
+        }
+        std::string strCommands = std::string("init; set brightness=61; ") + c.szFault + "; flush";
+        SimRun stText = runSim("--root " + strRoot + " -c '" + strCommands + "'");
+        EXPECT_EQ(3, stText.nExit) << said(stText);
+        EXPECT_THAT(stText.strOut, HasSubstr(std::string("scheme 0 not saved, ") + c.szCause +
+                                             ": its file " + strFile + " does not hold it"))
+            << said(stText);
+        EXPECT_THAT(stText.strErr,
+                    HasSubstr(std::string("failed: scheme 0 not saved: ") + c.szCause))
+            << said(stText);
+
+        SimRun stJson = runSim("--root " + strRoot + " --json -c '" + strCommands + "'");
+        std::vector<json> vecLines = jsonLines(stJson.strOut);
+        ASSERT_FALSE(vecLines.empty()) << said(stJson);
+        const json& objFlush = vecLines.back();
+        EXPECT_EQ("flush", objFlush["command"]);
+        EXPECT_FALSE(objFlush["ok"].get<bool>());
+        EXPECT_EQ(c.szCause, objFlush["result"]["cause"]);
+        EXPECT_FALSE(objFlush["result"]["written"].get<bool>());
+        EXPECT_EQ(strFile, objFlush["result"]["file"]);
+        EXPECT_THAT(objFlush["failure"].get<std::string>(), HasSubstr(c.szCause));
+        fs::remove_all(strRoot);
+    }
+    SimRun stSaved = runSim("--json -c 'init; flush'");
+    ASSERT_EQ(0, stSaved.nExit) << said(stSaved);
+    const json objSaved = jsonLines(stSaved.strOut).back()["result"];
+    EXPECT_TRUE(objSaved["written"].get<bool>());
+    EXPECT_EQ("", objSaved["cause"]) << "a save names no cause";
 }
 
 TEST(SimScript, PersistentRootContinuesFromTheLastFlush) {

@@ -168,6 +168,40 @@ TEST(SimServe, SchemesClockStyleAndFaultsAnswerAsTheCommandLine) {
     EXPECT_TRUE(ok(c, "GET", "/api/faults")["isp"].empty());
 }
 
+// A flush that leaves the scheme's file without the scheme answers why, from the fault
+// injected into the disk; once the fault is cleared the same flush saves, naming no cause.
+TEST(SimServe, FlushAnswersTheCauseOfASaveThatFailed) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    const struct {
+        const char* szFault;
+        const char* szCause;
+    } cases[] = {
+        {R"j({"disk":"full"})j", "disk full"},
+        {R"j({"disk":"ro"})j", "read-only disk"},
+        {R"j({"powercut":{"at":1}})j", "power cut"},
+        {R"j({"powercut":{"at":2,"outcome":"kept"}})j", "power cut"},
+    };
+    int nBrightness = 60;
+    for (const auto& f : cases) {
+        SCOPED_TRACE(f.szFault);
+        ok(c, "POST", "/api/channels/1/values",
+           R"j({"values":{"brightness":)j" + std::to_string(++nBrightness) + "}}");
+        ok(c, "POST", "/api/faults", f.szFault);
+        json objFailed = ok(c, "POST", "/api/channels/1/flush", "{}")["result"];
+        EXPECT_FALSE(objFailed["written"].get<bool>()) << objFailed.dump();
+        EXPECT_TRUE(objFailed["hasFile"].get<bool>());
+        EXPECT_EQ("/mnt/mtd/code/config_file/sensor1_0.cfg", objFailed["file"]);
+        EXPECT_EQ(f.szCause, objFailed["cause"]) << objFailed.dump();
+        ok(c, "POST", "/api/faults", R"j({"clear":true})j");
+        json objSaved = ok(c, "POST", "/api/channels/1/flush", "{}")["result"];
+        EXPECT_EQ(0, objSaved["status"]);
+        EXPECT_TRUE(objSaved["written"].get<bool>()) << objSaved.dump();
+        EXPECT_EQ("", objSaved["cause"]);
+    }
+}
+
 TEST(SimServe, BadRequestsAreRefusedClearlyAndChangeNothing) {
     Server s("");
     ASSERT_GT(s.port(), 0) << s.said();

@@ -19,23 +19,13 @@ std::optional<u32> schemeArg(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     return p_objCamera.parseScheme(p_objCamera.channel(), p_vecArgs[0]);
 }
 
-// Why a flush wrote nothing, or "" when it wrote the scheme.
+// Why a flush wrote nothing, or "" when it wrote the scheme: the cause, and for a file the
+// disk did not take, which file.
 std::string flushProblem(const FlushReport& r) {
-    switch (r.status) {
-        case 0:
-            break;
-        case 505:
-            return "its window starts after 24:00";
-        case 506:
-            return "its window ends after 24:00";
-        case 507:
-            return "its window does not start before it ends";
-        default:
-            return "the controller refused it";
-    }
-    if (r.hasFile && !r.written)
-        return "its file " + r.file + " does not hold it (the library's log says why)";
-    return "";
+    if (r.cause.empty()) return "";
+    bool bFileFailed =
+        r.hasFile && !r.written && (r.status == 0 || r.status == kFlushFileNotWritten);
+    return bFileFailed ? r.cause + ": its file " + r.file + " does not hold it" : r.cause;
 }
 
 std::string flushText(const FlushReport& r) {
@@ -83,11 +73,9 @@ Reply cmdMode(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
 Reply cmdFlush(SimCamera& p_objCamera, const SimArgs&) {
     FlushReport stReport = simops::flush(p_objCamera, p_objCamera.channel());
     Reply stReply = actionOf(stReport, flushText(stReport));
-    std::string strProblem = flushProblem(stReport);
-    if (!strProblem.empty())
+    if (!stReport.cause.empty())
         stReply.strFailure = "scheme " + std::to_string(stReport.scheme) +
-                             " not saved (flush "
-                             "answered " +
+                             " not saved: " + stReport.cause + " (flush answered " +
                              std::to_string(stReport.status) + ")";
     return stReply;
 }

@@ -77,6 +77,15 @@ FaultReport setUnreadable(SimCamera& p_objCamera, const std::string& p_strPathPa
     return faults(p_objCamera);
 }
 
+std::string writeFaultCause(SimCamera& p_objCamera) {
+    // A cut power fails every file operation after it, whatever the disk's state.
+    if (zqsim::powerCutHappened()) return "power cut";
+    const std::string& strDisk = p_objCamera.memo().strDisk;
+    if (strDisk == "ro") return "read-only disk";
+    if (strDisk == "full") return "disk full";
+    return "";
+}
+
 FaultReport clearFaults(SimCamera& p_objCamera) {
     for (const iasim::InjectedStatus& stStatus : iasim::injectedStatuses())
         iasim::setStatus(stStatus.cmd, stStatus.option, 0);

@@ -1,5 +1,6 @@
 // Operations on schemes: switching, the parameter mode, saving, reloading and resetting.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -13,12 +14,48 @@ namespace simops {
 namespace {
 
 // Whether the scheme's file holds exactly the scheme's records: a save can fail without the
-// library saying so to its caller (it reports the failed write in its log).
+// library saying so to its caller (it reports the failed write in its log). Whatever stands at
+// the path, a folder, a link or a file of any size, is looked at no further than that needs.
 bool fileHolds(const std::string& p_strHostPath, const std::vector<KeyVal>& p_vecRecords) {
+    std::error_code objError;
+    if (!std::filesystem::is_regular_file(
+            std::filesystem::symlink_status(p_strHostPath, objError)) ||
+        std::filesystem::file_size(p_strHostPath, objError) !=
+            p_vecRecords.size() * sizeof(KeyVal) ||
+        objError)
+        return false;
     std::ifstream objIn(p_strHostPath, std::ios::binary);
     std::string strBytes((std::istreambuf_iterator<char>(objIn)), std::istreambuf_iterator<char>());
     return !p_vecRecords.empty() && strBytes.size() == p_vecRecords.size() * sizeof(KeyVal) &&
            memcmp(strBytes.data(), p_vecRecords.data(), strBytes.size()) == 0;
+}
+
+// flush's statuses for a time window that cannot be saved.
+constexpr int kWindowStartsLate = 505;
+constexpr int kWindowEndsLate = 506;
+constexpr int kWindowNotBeforeEnd = 507;
+
+// Why a flush left the scheme unsaved, "" when it saved it (or the scheme has no file). A save
+// the disk refused is named by the fault injected into it; the library's status alone (0 from
+// a library that does not tell, 508 from one that does) cannot say which.
+std::string flushCause(SimCamera& p_objCamera, const FlushReport& r) {
+    switch (r.status) {
+        case kWindowStartsLate:
+            return "its window starts after 24:00";
+        case kWindowEndsLate:
+            return "its window ends after 24:00";
+        case kWindowNotBeforeEnd:
+            return "its window does not start before it ends";
+        case 0:
+            if (r.written || !r.hasFile) return "";
+            break;
+        case kFlushFileNotWritten:
+            break;
+        default:
+            return "the controller refused it";
+    }
+    std::string strFault = writeFaultCause(p_objCamera);
+    return strFault.empty() ? "the disk refused the write (see the library log)" : strFault;
 }
 
 }  // namespace
@@ -49,13 +86,15 @@ FlushReport flush(SimCamera& p_objCamera, int p_nChannel) {
     stReport.scheme = p_objCamera.currentScheme(p_nChannel);
     stReport.hasFile = stReport.scheme >= 0 &&
                        static_cast<u32>(stReport.scheme) < p_objCamera.schemeCount(p_nChannel);
-    if (!stReport.hasFile) return stReport;
-    u32 nScheme = static_cast<u32>(stReport.scheme);
-    stReport.file = luxtune::paths::schemeFile(p_objCamera.cameraId(p_nChannel),
-                                               p_objCamera.thermalChannel(p_nChannel), nScheme);
-    stReport.written =
-        stReport.status == 0 && fileHolds(p_objCamera.hostPath(stReport.file),
-                                          p_objCamera.schemeRecords(p_nChannel, nScheme));
+    if (stReport.hasFile) {
+        u32 nScheme = static_cast<u32>(stReport.scheme);
+        stReport.file = luxtune::paths::schemeFile(p_objCamera.cameraId(p_nChannel),
+                                                   p_objCamera.thermalChannel(p_nChannel), nScheme);
+        stReport.written =
+            stReport.status == 0 && fileHolds(p_objCamera.hostPath(stReport.file),
+                                              p_objCamera.schemeRecords(p_nChannel, nScheme));
+    }
+    stReport.cause = flushCause(p_objCamera, stReport);
     return stReport;
 }
 

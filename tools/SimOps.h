@@ -108,6 +108,9 @@ FaultReport setDisk(SimCamera& p_objCamera, const std::string& p_strState);
 FaultReport powerCut(SimCamera& p_objCamera, int p_nAt, const std::string& p_strOutcome);
 FaultReport setUnreadable(SimCamera& p_objCamera, const std::string& p_strPathPart);
 FaultReport clearFaults(SimCamera& p_objCamera);
+// The injected fault that keeps a file from being written, in a few words ("power cut",
+// "read-only disk", "disk full"), or "" when none is injected.
+std::string writeFaultCause(SimCamera& p_objCamera);
 
 // The option names of the ISP call ("set", "get", "range", "correct", "exec-status").
 const char* optionName(int p_nOption);

@@ -231,6 +231,10 @@ struct ModeReport {
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ModeReport, channel, mode)
 
+// flush's status for a scheme file the disk did not take (a library that does not tell answers
+// 0 and leaves the file without the scheme).
+constexpr int kFlushFileNotWritten = 508;
+
 struct FlushReport {
     int channel = 0;
     int scheme = -1;
@@ -238,8 +242,10 @@ struct FlushReport {
     bool hasFile = false;  // a user scheme: the factory scheme has no file
     bool written = false;  // the file holds the scheme now
     std::string file;      // its device path
+    std::string cause;     // why the scheme was not saved, in a few words ("" when it was)
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FlushReport, channel, scheme, status, hasFile, written, file)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FlushReport, channel, scheme, status, hasFile, written, file,
+                                   cause)
 
 struct ReloadReport {
     int channel = 0;

@@ -1,6 +1,7 @@
 // Simulated ISP control library: a per-channel model of the ISP behind ia_ioctrl_v2.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -360,10 +361,30 @@ void answer(void* p_pData, size_t p_nSize, const std::vector<u32>& p_vecWords) {
     memcpy(p_pData, vecOut.data(), p_nSize);
 }
 
-std::vector<u32> storedWords(Model& m, int p_nChannel, int p_nCmd) {
+// The field of a day/night record that its command names: a one-word read of the command
+// answers that field of the record its last set stored.
+size_t fieldOf(int p_nCmd) {
+    switch (p_nCmd) {
+        case IA_CMD_DN_N2D_THR:
+        case IA_CMD_DN_D2N_MIN:
+            return 1;
+        case IA_CMD_DN_SENSITIVITY:
+        case IA_CMD_DN_N2D_HOUR:
+            return 2;
+        case IA_CMD_DN_N2D_MIN:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+std::vector<u32> storedWords(Model& m, int p_nChannel, int p_nCmd, size_t p_nSize) {
     auto it = m.mapValues.find({p_nChannel, p_nCmd});
-    if (it != m.mapValues.end() && !it->second.empty()) return it->second;
-    return {readValue(m, p_nChannel, p_nCmd)};
+    if (it == m.mapValues.end() || it->second.empty()) return {readValue(m, p_nChannel, p_nCmd)};
+    const std::vector<u32>& vecStored = it->second;
+    size_t nField = fieldOf(p_nCmd);
+    if (p_nSize <= sizeof(u32) && vecStored.size() > nField) return {vecStored[nField]};
+    return vecStored;
 }
 
 void doGet(Model& m, iasim::Call& call, void* p_pData) {
@@ -383,10 +404,23 @@ void doGet(Model& m, iasim::Call& call, void* p_pData) {
         call.value = readValue(m, call.channel, call.cmd);
         *static_cast<bool*>(p_pData) = call.value != 0;
     } else if (nSize > 0) {
-        std::vector<u32> vecWords = storedWords(m, call.channel, call.cmd);
+        std::vector<u32> vecWords = storedWords(m, call.channel, call.cmd, nSize);
         answer(p_pData, nSize, vecWords);
         call.value = vecWords[0];
     }
+}
+
+// Corrects the value at the start of the data in place, reading and writing no more than the
+// command carries (a narrower value, such as a one-byte flag, only its own bytes).
+void doCorrect(const Model& m, iasim::Call& call, void* p_pData) {
+    size_t nBytes = std::min<size_t>(ia_cmd_data_size(call.cmd, call.option), sizeof(u32));
+    if (nBytes == 0) return;
+    u32 nValue = 0;
+    memcpy(&nValue, p_pData, nBytes);
+    nValue = correctValue(m, call.cmd, nValue);
+    memcpy(p_pData, &nValue, nBytes);
+    call.value = 0;
+    memcpy(&call.value, &nValue, nBytes);
 }
 
 int serve(Model& m, iasim::Call& call, void* p_pData) {
@@ -399,12 +433,9 @@ int serve(Model& m, iasim::Call& call, void* p_pData) {
         case IA_CMD_OPT_GET_PARAM_RNAGE:
             fillRange(m, call.cmd, static_cast<ia_dynamic_params_attr_st*>(p_pData));
             return 0;
-        case IA_CMD_OPT_CORRECT_PARAM: {
-            u32* pValue = static_cast<u32*>(p_pData);
-            *pValue = correctValue(m, call.cmd, *pValue);
-            call.value = *pValue;
+        case IA_CMD_OPT_CORRECT_PARAM:
+            doCorrect(m, call, p_pData);
             return 0;
-        }
         case IA_CMD_OPT_GET_EXEC_STATUS: {
             auto it = m.mapExecStatus.find(call.cmd);
             call.value = it == m.mapExecStatus.end() ? 0 : static_cast<u32>(it->second);

@@ -350,6 +350,32 @@ for (const device of ['bullet', 'dome']) {
       noPageErrors();
     });
 
+    test('a flush the full disk refuses says so on the page, and a later one saves', async () => {
+      // The status line settles on the flush's outcome: "… saved …" or "… not saved: …".
+      const flushOutcome = async () => {
+        await page.evaluate(() => { document.querySelector('#status-line').textContent = ''; });
+        await page.click('#flush');
+        const settled = await page.waitForFunction(() => {
+          const line = document.querySelector('#status-line');
+          return line.dataset.kind !== 'busy' && line.textContent.includes('saved')
+            && { kind: line.dataset.kind, text: line.textContent };
+        }, { timeout: WAIT });
+        return settled.jsonValue();
+      };
+      await call(server, 'POST', '/api/faults', { disk: 'full' });
+      try {
+        const refused = await flushOutcome();
+        assert.equal(refused.kind, 'error', refused.text);
+        assert.match(refused.text, /^Scheme \d+ not saved: disk full \(/);
+      } finally {
+        await call(server, 'POST', '/api/faults', { clear: true });
+      }
+      const saved = await flushOutcome();
+      assert.equal(saved.kind, 'ok', saved.text);
+      assert.match(saved.text, /^Scheme \d+ saved to \/mnt\/mtd\/code\/config_file\/sensor1_\d\.cfg \(status 0\)$/);
+      noPageErrors();
+    });
+
     test('the scheduler, export, ranges, style diff and faults panels fill in', async () => {
       await page.$$eval('details', (all) => all.forEach((d) => { d.open = true; }));
       await page.waitForFunction(() => document.querySelectorAll('#schedule-windows tbody tr').length > 0

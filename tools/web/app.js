@@ -589,19 +589,31 @@ async function changeMode() {
   refreshOpenPanels();
 }
 
+// What a flush answered, in words: saved, nothing to save (the factory scheme has no file), or
+// not saved and why (the answer's cause: the window, or the fault that kept the disk from the write).
+function flushOutcome(r) {
+  if (r.written) return { text: `Scheme ${r.scheme} saved to ${r.file} (status ${r.status})`, ok: true };
+  if (r.hasFile === false && r.status === 0 && !r.cause) {
+    return { text: `Scheme ${r.scheme} has no file: nothing saved (status ${r.status})`, ok: true };
+  }
+  const why = r.cause || `${r.file || 'its file'} does not hold it`;
+  const where = r.file ? `${r.file}, ` : '';
+  return { text: `Scheme ${r.scheme} not saved: ${why} (${where}status ${r.status})`, ok: false };
+}
+
 function channelAction(name) {
   return async () => {
     setStatus(`${name}…`, 'busy');
     const envelope = await api('POST', channelPath(name), {});
     const r = (envelope && envelope.result) || {};
     let text;
+    let ok;
     if (name === 'flush') {
-      text = r.written ? `Scheme ${r.scheme} saved to ${r.file} (status ${r.status})`
-        : `Scheme ${r.scheme} not saved: ${r.file || 'its file'} does not hold it (status ${r.status})`;
+      ({ text, ok } = flushOutcome(r));
     } else {
       text = `${name === 'reload' ? 'Reload' : 'Reset'} of scheme ${r.scheme}: ${r.ok ? 'done' : 'failed'}`;
+      ok = r.ok !== false;
     }
-    const ok = name === 'flush' ? r.status === 0 && r.written !== false : r.ok !== false;
     setStatus(text, ok ? 'ok' : 'error');
     showCaused(name, envelope);
     if (name !== 'flush') await refreshValues();
