@@ -16,7 +16,7 @@ KeyVal* allocRecords(size_t p_nCount) {
 }  // namespace
 
 // All or nothing: false (and no arrays) when memory runs out or the block would not fit.
-bool ISensorController::allocSchemeArrays(u32 p_nSchemeSum, u32 p_nKeyValSum) {
+bool ISensorController::allocSchemeArrays(u32 p_nSchemeSum, u32 p_nKeyValSum, bool p_bPublish) {
     releaseSchemeArrays();
     size_t nSlices = static_cast<size_t>(p_nSchemeSum) + 1;
     KeyVal* pBlock = nSlices * p_nKeyValSum / nSlices == p_nKeyValSum
@@ -35,8 +35,15 @@ bool ISensorController::allocSchemeArrays(u32 p_nSchemeSum, u32 p_nKeyValSum) {
     m_stSysConf.nSchemeSum = p_nSchemeSum;
     m_nKeyValSum = p_nKeyValSum;
     m_pFctKeyVal = m_ppUserKeyVal[p_nSchemeSum];
-    m_bArraysLive.store(true);
+    m_nArraySchemeSum.store(p_nSchemeSum);
+    if (p_bPublish) publishArrays();
     return true;
+}
+
+// Lock-free callers on any thread may use the arrays from now on: everything written to them
+// before is theirs to see.
+void ISensorController::publishArrays() {
+    if (m_ppUserKeyVal) m_bArraysLive.store(true);
 }
 
 void ISensorController::releaseSchemeArrays() {
@@ -44,6 +51,7 @@ void ISensorController::releaseSchemeArrays() {
     m_bArraysLive.store(false);
     while (m_nArrayUsers.load() != 0)
         std::this_thread::yield();
+    m_nArraySchemeSum.store(0);
     if (m_ppUserKeyVal) free(m_ppUserKeyVal[0]);
     free(m_ppUserKeyVal);
     free(m_pstKeyValTmp);

@@ -6,9 +6,10 @@
 
 using luxtune::report::check;
 
-// Callers hold an ArrayUse.
+// Callers hold a live ArrayUse. The configuration's own count is not read: a concurrent init
+// rewrites it before it builds the arrays.
 KeyVal* ISensorController::findCachedRecord(u32 p_nScheme, u32 p_nKey) {
-    if (!m_ppUserKeyVal || p_nScheme > m_stSysConf.nSchemeSum) return nullptr;
+    if (!m_ppUserKeyVal || p_nScheme > m_nArraySchemeSum.load()) return nullptr;
     KeyVal* pArr = m_ppUserKeyVal[p_nScheme];
     for (u32 i = 0; i < m_nKeyValSum; ++i) {
         if (loadWord(pArr[i].key) == p_nKey) return &pArr[i];
@@ -18,7 +19,7 @@ KeyVal* ISensorController::findCachedRecord(u32 p_nScheme, u32 p_nKey) {
 
 int ISensorController::setKeyValToCache(u32 p_nScheme, u32 p_nKey, u32 p_nVal, bool p_bForce) {
     ArrayUse objArrays(*this);
-    if (!p_bForce && p_nScheme >= m_stSysConf.nSchemeSum) return -2;
+    if (!p_bForce && p_nScheme >= m_nArraySchemeSum.load()) return -2;
     KeyVal* pRec = objArrays ? findCachedRecord(p_nScheme, p_nKey) : nullptr;
     if (!pRec) return -1;
     storeWord(pRec->value, p_nVal);
@@ -27,12 +28,18 @@ int ISensorController::setKeyValToCache(u32 p_nScheme, u32 p_nKey, u32 p_nVal, b
 
 int ISensorController::getKeyValFromCache(u32 p_nScheme, u32 p_nKey, u32& p_nVal) {
     ArrayUse objArrays(*this);
-    if (p_nScheme > m_stSysConf.nSchemeSum) {
+    return cachedValue(objArrays, p_nScheme, p_nKey, p_nVal);
+}
+
+// getKeyValFromCache within the caller's own ArrayUse.
+int ISensorController::cachedValue(const ArrayUse& p_objArrays, u32 p_nScheme, u32 p_nKey,
+                                   u32& p_nVal) {
+    if (p_nScheme > m_nArraySchemeSum.load()) {
         luxtune::report::trace(0, "can not find val, invalid sheme(%d) \n",
                                static_cast<int>(p_nScheme));
         return -1;
     }
-    const KeyVal* pRec = objArrays ? findCachedRecord(p_nScheme, p_nKey) : nullptr;
+    const KeyVal* pRec = p_objArrays ? findCachedRecord(p_nScheme, p_nKey) : nullptr;
     if (!pRec) return -1;
     p_nVal = loadWord(pRec->value);
     return static_cast<int>(pRec - m_ppUserKeyVal[p_nScheme]);
@@ -49,11 +56,15 @@ bool ISensorController::isKeyValSame(const KeyVal& p_stKeyVal) {
 bool ISensorController::getParameter(int p_nKey, int& p_nVal) {
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
     luxtune::report::debug(SNS_HERE, "p_nKey(%d)\n", p_nKey);
-    if (!m_ppUserKeyVal) return false;  // before init or after uinit
-    u32 nVal = kUnread;
-    if (getKeyValFromCache(m_nCurScheme.load(), static_cast<u32>(p_nKey), nVal) >= 0) {
-        p_nVal = static_cast<int>(nVal);
-        return true;
+    {
+        // init and uinit do not take the mutex: the arrays are held for the read, not the ISP's.
+        ArrayUse objArrays(*this);
+        if (!objArrays) return false;  // before init, while it fills them, or after uinit
+        u32 nVal = kUnread;
+        if (cachedValue(objArrays, m_nCurScheme.load(), static_cast<u32>(p_nKey), nVal) >= 0) {
+            p_nVal = static_cast<int>(nVal);
+            return true;
+        }
     }
     if (luxtune::hasTrait(static_cast<u32>(p_nKey), luxtune::kIrUnsetReadsMinusOne)) {
         p_nVal = -1;

@@ -19,13 +19,14 @@ using luxtune::report::check;
 
 bool ISensorController::getAllParameters(std::string& p_strParameters) {
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
-    std::lock_guard<std::recursive_mutex> objSchemes(m_objSchemeLock);
     std::string filename = luxtune::paths::mergedStyleFile(m_nCameraID);
     TiXmlDocument objStyleXmlDoc;
     check(luxtune::xmlLoadFile(objStyleXmlDoc, filename.c_str(), TIXML_ENCODING_UTF8), SNS_HERE,
           "objStyleXmlDoc.LoadFile(filename, TIXML_ENCODING_UTF8)");
     int nMarker = luxtune::kStyleChoicesFrom;
     getDnaValbyCmdId(objStyleXmlDoc.FirstChildElement(), KEY_MAX_SHUTTER, nMarker);
+    // Taken after the style, a file anyone may write: a restart or a switch does not wait for it.
+    std::lock_guard<std::recursive_mutex> objSchemes(m_objSchemeLock);
     u32 nCurScheme = m_nCurScheme.load();
     KeyVal* pArr = schemeArray(nCurScheme);
     if (!pArr) return true;  // before init, or no scheme current

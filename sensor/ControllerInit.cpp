@@ -55,6 +55,7 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
     if (m_ppUserKeyVal || m_pKeyCmdMap || m_stSysConf.szUIStyle) tearDown(SNS_SITE);
     clearStatus(SensorStatus::bInitialized);
     StatusScope objInitializing(m_stStatus, SensorStatus::bInitializing);
+    BuilderScope objBuilding(m_idArrayBuilder);
     check(initSysConf(m_nCameraID, p_objModuleConfigure, &m_stSysConf) == SNS_SUCCESS, SNS_HERE,
           "SNS_SUCCESS == initSysConf(m_nCameraID,p_objModuleConfigure, &m_stSysConf)");
     const Site site = SNS_SITE;
@@ -65,6 +66,7 @@ bool ISensorController::init(const ModuleConfigure& p_objModuleConfigure) {
         MachineInfo objMachineInfo;
         readDeviceFacts(objMachineInfo);
         loadSchemeFiles(site);
+        publishArrays();  // filled: the host's threads may read them now
         if (!bVersionCurrent) {
             check(setVersion(m_nVersion) == SNS_SUCCESS, SNS_HERE,
                   "SNS_SUCCESS == setVersion(m_nVersion)", "m_nVersion(%d)\n", m_nVersion);
@@ -93,7 +95,7 @@ bool ISensorController::buildSchemeArrays(const Site& p_site) {
           "SNS_SUCCESS == getFctData(m_nCameraID,m_stSysConf.szUIStyle, m_pFctKeyVal, "
           "&m_nKeyValSum,m_bShowWDRFalg,m_bShowLDCFlag)",
           "m_nKeyValSum(%d)\n", nKeyValSum);
-    if (allocSchemeArrays(m_stSysConf.nSchemeSum, nKeyValSum)) {
+    if (allocSchemeArrays(m_stSysConf.nSchemeSum, nKeyValSum, false)) {
         memcpy(m_pFctKeyVal, vecFactory.data(), nKeyValSum * sizeof(KeyVal));
         return true;
     }
@@ -235,6 +237,8 @@ ModuleConfigure ISensorController::keptModuleConfigure() {
 
 bool ISensorController::resetParameters() {
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    // For the whole reset, as init holds it: the arrays and the scheme count stay as read here.
+    SchemeGuard objSchemes(m_objSchemeLock);
     if (!testStatus(SensorStatus::bInitialized) || !m_ppUserKeyVal)
         return false;  // nothing to reset
     StatusScope objResetting(m_stStatus, SensorStatus::bResetting);

@@ -163,12 +163,15 @@ int ISensorController::LPR_switch_to(int p_nScheme) {
 
 bool ISensorController::setParamScheme(int p_nScheme) {
     ZqMutexManager objGuard(m_objMutex, __FILE__, __LINE__);
+    waitWhileSwitchBusy();
+    // init and uinit change the arrays and the count under the scheme lock, not the mutex; held
+    // from the check to the switch, no uinit comes between them.
+    SchemeGuard objSchemes(m_objSchemeLock);
     if (!m_ppUserKeyVal) return false;  // before init or after uinit
     if (!check(p_nScheme >= 0 && static_cast<u32>(p_nScheme) <= m_stSysConf.nSchemeSum, SNS_HERE,
                "p_nScheme >= 0 && (u32)p_nScheme <= m_stSysConf.nSchemeSum", "p_nScheme(%d)\n",
                p_nScheme))
         return false;
-    waitWhileSwitchBusy();
     return switch_to(p_nScheme, false) == SNS_SUCCESS;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SensorDef.h"
@@ -815,7 +816,11 @@ class LUXTUNE_API ISensorController {
     class ArrayUse;
 
     LUXTUNE_LOCAL void buildKeyCmdMap(const Site& p_site);
-    LUXTUNE_LOCAL bool allocSchemeArrays(u32 p_nSchemeSum, u32 p_nKeyValSum);
+    // p_bPublish false: only the calling thread, registered as m_idArrayBuilder, may use them
+    // until publishArrays.
+    LUXTUNE_LOCAL bool allocSchemeArrays(u32 p_nSchemeSum, u32 p_nKeyValSum,
+                                         bool p_bPublish = true);
+    LUXTUNE_LOCAL void publishArrays();
     LUXTUNE_LOCAL void releaseArrays();
     LUXTUNE_LOCAL void releaseSchemeArrays();
 
@@ -842,6 +847,8 @@ class LUXTUNE_API ISensorController {
     LUXTUNE_LOCAL int shutterPosition(const std::vector<int>& p_vecList);
     LUXTUNE_LOCAL bool lightInterlock(u32 p_nKey, u32 p_nOtherKey, int p_nValue);
     LUXTUNE_LOCAL KeyVal* findCachedRecord(u32 p_nScheme, u32 p_nKey);
+    LUXTUNE_LOCAL int cachedValue(const ArrayUse& p_objArrays, u32 p_nScheme, u32 p_nKey,
+                                  u32& p_nVal);
     LUXTUNE_LOCAL u32 cachedOr(u32 p_nKey, u32 p_nDefault);  // the current scheme's value of a key
     LUXTUNE_LOCAL int applyRecord(const Site& p_site, KeyVal* p_pKeyval, u32 p_nIndex,
                                   bool p_bUpdateCache);
@@ -912,7 +919,12 @@ class LUXTUNE_API ISensorController {
     // The cache members read and write the scheme arrays without any lock (they are called from
     // inside running operations and must never wait): every word is accessed whole, and a
     // caller announces itself while it uses the arrays, so that tear-down frees them only after
-    // the last one has left.
+    // the last one has left. Live from the moment init has filled them until tear-down begins.
     std::atomic<bool> m_bArraysLive{false};
     std::atomic<int> m_nArrayUsers{0};
+    // The arrays' scheme count for the lock-free callers: initSysConf rewrites m_stSysConf
+    // while they run. Set with the arrays and zeroed only after their last user has left.
+    std::atomic<u32> m_nArraySchemeSum{0};
+    // The thread of the init that is filling the arrays: it uses them before they are live.
+    std::atomic<std::thread::id> m_idArrayBuilder{};
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <thread>
 
 #include "ISensorController.h"
 #include "ZqTypes.h"
@@ -45,6 +46,20 @@ class StatusScope {
     u32 m_nBits;
 };
 
+// Names the calling thread as the one filling the scheme arrays, for a scope.
+class BuilderScope {
+  public:
+    explicit BuilderScope(std::atomic<std::thread::id>& p_idBuilder) : m_idBuilder(p_idBuilder) {
+        m_idBuilder.store(std::this_thread::get_id());
+    }
+    ~BuilderScope() { m_idBuilder.store(std::thread::id()); }
+    BuilderScope(const BuilderScope&) = delete;
+    BuilderScope& operator=(const BuilderScope&) = delete;
+
+  private:
+    std::atomic<std::thread::id>& m_idBuilder;
+};
+
 // Scheme array words, read and written whole without a lock (relaxed: each word stands alone).
 inline u32 loadWord(const u32& p_nWord) {
     return __atomic_load_n(&p_nWord, __ATOMIC_RELAXED);
@@ -69,12 +84,14 @@ inline u32 valueAt(const void* p_pVal) {
 
 }  // namespace
 
-// Holds the scheme arrays alive while a lock-free caller uses them; false when there are none.
+// Holds the scheme arrays alive while a lock-free caller uses them; false when there are none,
+// and for other threads while init is still filling them.
 class ISensorController::ArrayUse {
   public:
     explicit ArrayUse(ISensorController& p_objCtl) : m_objCtl(p_objCtl) {
         m_objCtl.m_nArrayUsers.fetch_add(1);
-        m_bLive = m_objCtl.m_bArraysLive.load();
+        m_bLive = m_objCtl.m_bArraysLive.load() ||
+                  m_objCtl.m_idArrayBuilder.load() == std::this_thread::get_id();
     }
     ~ArrayUse() { m_objCtl.m_nArrayUsers.fetch_sub(1); }
     ArrayUse(const ArrayUse&) = delete;
