@@ -45,8 +45,10 @@ struct Site;
 ///
 /// @par Threads and locks
 /// Host threads may call the operations concurrently, except that init, uinit and the destructor
-/// must not run concurrently with any other operation on the same controller, and setChannelID
-/// and setVideoStreamModule belong before init. The host's operations take the controller mutex
+/// must not run concurrently with one another, and setChannelID and setVideoStreamModule belong
+/// before init. Beside a restart (uinit then init on another thread), getParameter,
+/// setParameter, both forms of setParameters, setParamScheme, getAllParameters and the cache
+/// members answer as before init or correctly. The host's operations take the controller mutex
 /// (m_objMutex): getParameter, setParameter, the text form of setParameters, getAllParameters,
 /// the scheme and mode operations, flush, restore, resetToLastParameters, resetParameters and
 /// the UI file accessors; each says so. Switches, batches and reloads also take the scheme lock,
