@@ -258,12 +258,12 @@ TEST(SimServe, BadRequestsAreRefusedClearlyAndChangeNothing) {
         c.Post("/api/channels/1/text", "text=(34,1)", "application/x-www-form-urlencoded");
     ASSERT_TRUE(objForm);
     EXPECT_EQ(415, objForm->status);
-    // curl -X POST without -d: no length at all.
+    // curl -X POST without -d: no length at all is an empty body, which counts as {}.
     std::string strBare =
         rawAnswer(s.port(), "POST /api/channels/1/flush HTTP/1.1\r\nHost: " + strHost +
                                 "\r\nConnection: close\r\n\r\n");
-    EXPECT_THAT(strBare, HasSubstr("400"));
-    EXPECT_THAT(strBare, HasSubstr("send {} as its body"));
+    EXPECT_THAT(strBare, HasSubstr("HTTP/1.1 200"));
+    EXPECT_THAT(strBare, HasSubstr("\"written\":true"));
 
     EXPECT_EQ(nBefore, valueOf(c, "34"));
     json objTrace = ok(c, "GET", "/api/trace?since=" + std::to_string(nCursor));

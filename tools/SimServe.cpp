@@ -1,16 +1,22 @@
 #include "SimServe.h"
 
-#include <httplib.h>
+#include <ifaddrs.h>
+#include <netdb.h>
 #include <sys/socket.h>
 
-#include <atomic>
 #include <cstring>
-#include <mutex>
+#include <fstream>
+#include <memory>
+#include <set>
 #include <shared_mutex>
+#include <sstream>
 #include <thread>
 
 #include "IaSim.h"
+#include "ServeAccessLog.h"
+#include "ServeAuth.h"
 #include "ServeBody.h"
+#include "ServeHttp.h"
 #include "ServeRoutes.h"
 #include "SimFormat.h"
 #include "SimOps.h"
@@ -21,9 +27,9 @@
 
 namespace {
 
-constexpr size_t kMaxBody = 64 * 1024;  // the largest request body: a long pair text fits
-constexpr size_t kThreads = 16;         // a browser keeps six connections, a script a few more
-constexpr int kBacklog = 128;           // connections waiting to be accepted
+constexpr size_t kMaxPemBytes = 64 * 1024;
+constexpr unsigned kMaxSeconds = 3600;
+constexpr auto kInterruptPoll = std::chrono::milliseconds(50);
 
 std::string lower(std::string p_strText) {
     for (char& c : p_strText)
@@ -32,7 +38,7 @@ std::string lower(std::string p_strText) {
 }
 
 bool isLoopback(const std::string& p_strAddress) {
-    return p_strAddress == "127.0.0.1" || p_strAddress == "::1" || p_strAddress == "localhost";
+    return p_strAddress == "127.0.0.1" || p_strAddress == "::1";
 }
 
 std::string urlHost(const std::string& p_strAddress) {
@@ -57,31 +63,15 @@ const char* contentType(const std::string& p_strName) {
     return "application/octet-stream";
 }
 
-std::string libraryError(int p_nStatus) {
-    switch (p_nStatus) {
-        case 413:
-            return "the body is larger than " + std::to_string(kMaxBody) + " bytes";
-        case 414:
-            return "the path is too long";
-        case 404:
-            return "no such path";
-        case 400:
-            // What curl -X POST without -d sends: no length and no chunks.
-            return "the request could not be read (HTTP 400): malformed, or a POST without a "
-                   "length (send {} as its body)";
-        default:
-            return "the request could not be read (HTTP " + std::to_string(p_nStatus) + ")";
-    }
-}
-
-void answerJson(httplib::Response& p_objRes, int p_nStatus, const Json& p_objBody) {
-    p_objRes.status = p_nStatus;
+http::Answer jsonAnswer(int p_nStatus, const Json& p_objBody) {
+    http::Answer stAnswer;
+    stAnswer.status = p_nStatus;
     // Texts from the device (a style, a log) may hold bytes that are not UTF-8.
-    p_objRes.set_content(p_objBody.dump(-1, ' ', false, Json::error_handler_t::replace),
-                         "application/json");
+    stAnswer.body = p_objBody.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return stAnswer;
 }
 
-// A path the API or the page could mean: no "." or ".." segment, no empty one.
+// A path the API or the page could mean: no "." or ".." segment.
 void checkPath(const std::string& p_strPath) {
     if (p_strPath.empty() || p_strPath[0] != '/')
         throw HttpError(400, "the path must start with /");
@@ -96,58 +86,130 @@ void checkPath(const std::string& p_strPath) {
     }
 }
 
-class SettingsServer {
+// Every address of this machine, as a URL writes it.
+std::vector<std::string> machineAddresses() {
+    std::vector<std::string> vecAddresses;
+    ifaddrs* pList = nullptr;
+    if (getifaddrs(&pList) != 0) return vecAddresses;
+    for (ifaddrs* p = pList; p; p = p->ifa_next) {
+        if (!p->ifa_addr) continue;
+        int nFamily = p->ifa_addr->sa_family;
+        if (nFamily != AF_INET && nFamily != AF_INET6) continue;
+        char szHost[NI_MAXHOST];
+        socklen_t nLen = nFamily == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+        if (getnameinfo(p->ifa_addr, nLen, szHost, sizeof szHost, nullptr, 0, NI_NUMERICHOST) != 0)
+            continue;
+        std::string strHost = szHost;
+        size_t nScope = strHost.find('%');  // a link-local address's zone is not in a URL
+        if (nScope != std::string::npos) strHost.erase(nScope);
+        vecAddresses.push_back(urlHost(strHost));
+    }
+    freeifaddrs(pList);
+    return vecAddresses;
+}
+
+bool readPem(const std::string& p_strPath, std::string& p_strPem, std::string& p_strWhy) {
+    std::ifstream objIn(p_strPath, std::ios::binary);
+    if (!objIn) {
+        p_strWhy = "cannot read " + p_strPath;
+        return false;
+    }
+    std::ostringstream objText;
+    objText << objIn.rdbuf();
+    p_strPem = objText.str();
+    if (p_strPem.size() > kMaxPemBytes || p_strPem.find("-----BEGIN") == std::string::npos) {
+        p_strWhy = p_strPath + " is not a PEM file";
+        return false;
+    }
+    return true;
+}
+
+class SettingsServer : public http::Application {
   public:
-    SettingsServer(SimCamera& p_objCamera, const ServeSettings& p_stSettings)
-        : m_objCamera(p_objCamera), m_stSettings(p_stSettings) {}
-    int run();
+    SettingsServer(SimCamera& p_objCamera, const ServeSettings& p_stSettings, ServeGuard& p_objGuard,
+                   AccessLog& p_objLog)
+        : m_objCamera(p_objCamera),
+          m_stSettings(p_stSettings),
+          m_objGuard(p_objGuard),
+          m_objLog(p_objLog) {}
+    int run(const http::Tls* p_pTls);
+
+    std::unique_ptr<http::Answer> screen(http::Request& p_stHead) override;
+    void handle(http::Exchange& p_objExchange) override;
+    void ended(const http::Request& p_stRequest, int p_nStatus, size_t p_nBytes,
+               std::chrono::steady_clock::duration p_dTook) override;
 
   private:
-    void handle(const httplib::Request& p_objReq, httplib::Response& p_objRes);
-    void checkOrigin(const httplib::Request& p_objReq) const;
-    bool serveAsset(const httplib::Request& p_objReq, httplib::Response& p_objRes) const;
-    void serveApi(const httplib::Request& p_objReq, httplib::Response& p_objRes);
+    void allowHosts();
+    void checkHost(const http::Request& p_stHead) const;
+    bool serveAsset(const http::Request& p_stReq, http::Answer& p_stAnswer) const;
+    http::Answer serveApi(const http::Request& p_stReq);
     Json runRoute(const webapi::Route& p_stRoute, webapi::Call& p_stCall);
-    void configure();
+    void waitForInterruption() const;
 
     SimCamera& m_objCamera;
     ServeSettings m_stSettings;
+    ServeGuard& m_objGuard;
+    AccessLog& m_objLog;
     int m_nPort = 0;
     int m_nChannels = 0;
-    int m_nListening = -1;  // the listening socket
+    std::set<std::string> m_setHosts;  // Host values this server answers to
     // Requests share the camera; those that change the session itself have it alone.
     std::shared_mutex m_mtxCamera;
-    httplib::Server m_objServer;
 };
 
-// A page from another site may send requests to a camera on loopback (its Host names that
-// site: a rebound name) or post to it (its Origin names that site): both are refused.
-void SettingsServer::checkOrigin(const httplib::Request& p_objReq) const {
-    std::string strHost = lower(p_objReq.get_header_value("Host"));
+void SettingsServer::allowHosts() {
     std::string strPort = ":" + std::to_string(m_nPort);
-    bool bOpen = m_stSettings.strAddress == "0.0.0.0" || m_stSettings.strAddress == "::";
-    bool bKnown = strHost == "localhost" + strPort || strHost == "127.0.0.1" + strPort ||
-                  strHost == "[::1]" + strPort ||
-                  strHost == lower(urlHost(m_stSettings.strAddress)) + strPort;
-    if (!bOpen && !bKnown) throw HttpError(403, "unexpected Host '" + strHost + "'");
-    std::string strOrigin = lower(p_objReq.get_header_value("Origin"));
-    if (!strOrigin.empty() && strOrigin != "http://" + strHost)
+    std::vector<std::string> vecNames = {"localhost", "127.0.0.1", "[::1]",
+                                         lower(urlHost(m_stSettings.strAddress))};
+    // Beyond loopback the Host must still name this machine: a rebound name never does.
+    if (!isLoopback(m_stSettings.strAddress)) {
+        for (const std::string& strAddress : machineAddresses())
+            vecNames.push_back(lower(strAddress));
+    }
+    for (const std::string& strName : m_stSettings.vecAllowHosts) {
+        m_setHosts.insert(lower(strName));
+        vecNames.push_back(lower(strName));
+    }
+    for (const std::string& strName : vecNames)
+        m_setHosts.insert(strName + strPort);
+}
+
+// A page from another site may send requests to the camera (its Host names that site: a
+// rebound name) or post to it (its Origin names that site): both are refused.
+void SettingsServer::checkHost(const http::Request& p_stHead) const {
+    std::string strHost = lower(p_stHead.header("Host"));
+    if (!m_setHosts.count(strHost)) throw HttpError(403, "unexpected Host '" + strHost + "'");
+    std::string strOrigin = lower(p_stHead.header("Origin"));
+    std::string strScheme = m_stSettings.strTlsCert.empty() ? "http://" : "https://";
+    if (!strOrigin.empty() && strOrigin != strScheme + strHost)
         throw HttpError(403, "requests from '" + strOrigin + "' are not served");
 }
 
-bool SettingsServer::serveAsset(const httplib::Request& p_objReq,
-                                httplib::Response& p_objRes) const {
-    if (p_objReq.path == "/favicon.ico") {
-        p_objRes.status = 204;  // the page has no icon; browsers ask all the same
+std::unique_ptr<http::Answer> SettingsServer::screen(http::Request& p_stHead) {
+    try {
+        checkHost(p_stHead);
+        checkPath(p_stHead.path);
+        return m_objGuard.check(p_stHead);
+    } catch (const HttpError& e) {
+        return std::unique_ptr<http::Answer>(
+            new http::Answer(jsonAnswer(e.status(), {{"error", e.what()}})));
+    }
+}
+
+bool SettingsServer::serveAsset(const http::Request& p_stReq, http::Answer& p_stAnswer) const {
+    if (p_stReq.path == "/favicon.ico") {
+        p_stAnswer = http::Answer::make(204, "", "");  // the page has no icon; browsers ask all the same
         return true;
     }
-    const WebAsset* pAsset = assetAt(p_objReq.path);
+    const WebAsset* pAsset = assetAt(p_stReq.path);
     if (!pAsset) return false;
-    if (p_objReq.method != "GET" && p_objReq.method != "HEAD")
-        throw HttpError(405, p_objReq.method + " is not allowed on " + p_objReq.path);
-    p_objRes.set_content(reinterpret_cast<const char*>(pAsset->data), pAsset->size,
-                         contentType(pAsset->name));
-    p_objRes.set_header("Content-Security-Policy", "default-src 'self'");
+    if (p_stReq.method != "GET" && p_stReq.method != "HEAD")
+        throw HttpError(405, p_stReq.method + " is not allowed on " + p_stReq.path);
+    p_stAnswer.staticBody = pAsset->data;
+    p_stAnswer.staticSize = pAsset->size;
+    p_stAnswer.contentType = contentType(pAsset->name);
+    p_stAnswer.headers.emplace_back("Content-Security-Policy", "default-src 'self'");
     return true;
 }
 
@@ -168,98 +230,108 @@ Json SettingsServer::runRoute(const webapi::Route& p_stRoute, webapi::Call& p_st
     return objEnvelope;
 }
 
-void SettingsServer::serveApi(const httplib::Request& p_objReq, httplib::Response& p_objRes) {
+http::Answer SettingsServer::serveApi(const http::Request& p_stReq) {
     std::string strAllowed;
     std::vector<std::string> vecArgs;
     for (const webapi::Route& stRoute : webapi::routes()) {
-        if (!stRoute.matches(p_objReq.path, vecArgs)) continue;
-        if (p_objReq.method != stRoute.method) {
+        if (!stRoute.matches(p_stReq.path, vecArgs)) continue;
+        if (p_stReq.method != stRoute.method) {
             strAllowed += (strAllowed.empty() ? "" : ", ") + std::string(stRoute.method);
             continue;
         }
-        if (!p_objReq.body.empty() &&
-            p_objReq.get_header_value("Content-Type").rfind("application/json", 0) != 0)
+        if (!p_stReq.body.empty() &&
+            p_stReq.header("Content-Type").rfind("application/json", 0) != 0)
             throw HttpError(415, "send the body as application/json");
-        webapi::Call stCall{m_objCamera, m_nChannels, vecArgs, p_objReq.body, p_objReq.params};
-        answerJson(p_objRes, 200, runRoute(stRoute, stCall));
-        return;
+        webapi::Call stCall{m_objCamera, m_nChannels, vecArgs, p_stReq.body, p_stReq.query};
+        return jsonAnswer(200, runRoute(stRoute, stCall));
     }
-    if (strAllowed.empty()) throw HttpError(404, "no such path: " + p_objReq.path);
-    p_objRes.set_header("Allow", strAllowed);
-    throw HttpError(
-        405, p_objReq.method + " is not allowed on " + p_objReq.path + "; use " + strAllowed);
+    if (strAllowed.empty()) throw HttpError(404, "no such path: " + p_stReq.path);
+    http::Answer stAnswer = jsonAnswer(
+        405, {{"error", p_stReq.method + " is not allowed on " + p_stReq.path + "; use " +
+                            strAllowed}});
+    stAnswer.headers.emplace_back("Allow", strAllowed);
+    return stAnswer;
 }
 
-void SettingsServer::handle(const httplib::Request& p_objReq, httplib::Response& p_objRes) {
+void SettingsServer::handle(http::Exchange& p_objExchange) {
+    const http::Request& stReq = p_objExchange.request();
+    http::Answer stAnswer;
     try {
-        checkOrigin(p_objReq);
-        checkPath(p_objReq.path);
-        if (!serveAsset(p_objReq, p_objRes)) serveApi(p_objReq, p_objRes);
+        if (!serveAsset(stReq, stAnswer)) stAnswer = serveApi(stReq);
     } catch (const HttpError& e) {
-        answerJson(p_objRes, e.status(), {{"error", e.what()}});
+        stAnswer = jsonAnswer(e.status(), {{"error", e.what()}});
     } catch (const CommandError& e) {
-        answerJson(p_objRes, 400, {{"error", e.what()}});
+        stAnswer = jsonAnswer(400, {{"error", e.what()}});
     } catch (const std::exception& e) {
-        answerJson(p_objRes, 500, {{"error", e.what()}});
+        stAnswer = jsonAnswer(500, {{"error", e.what()}});
     }
+    stAnswer.headers.emplace_back("Cache-Control", "no-store");
+    stAnswer.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    p_objExchange.answer(std::move(stAnswer));
 }
 
-void SettingsServer::configure() {
-    m_objServer.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-    m_objServer.set_payload_max_length(kMaxBody);
-    m_objServer.set_keep_alive_max_count(1000);
-    m_objServer.set_tcp_nodelay(true);  // answers are small: no waiting for an acknowledgement
-    m_objServer.set_socket_options([this](socket_t nSocket) {
-        httplib::default_socket_options(nSocket);
-        m_nListening = nSocket;
-    });
-    auto fnHandle = [this](const httplib::Request& q, httplib::Response& r) { handle(q, r); };
-    m_objServer.Get(".*", fnHandle);
-    m_objServer.Post(".*", fnHandle);
-    m_objServer.Put(".*", fnHandle);
-    m_objServer.Patch(".*", fnHandle);
-    m_objServer.Delete(".*", fnHandle);
-    m_objServer.Options(".*", fnHandle);
-    // What the library answers on its own (an oversized body, a request it cannot read).
-    m_objServer.set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& r) {
-            if (!r.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-            answerJson(r, r.status, Json{{"error", libraryError(r.status)}});
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-    m_objServer.set_default_headers(
-        {{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}});
+void SettingsServer::ended(const http::Request& p_stRequest, int p_nStatus, size_t p_nBytes,
+                           std::chrono::steady_clock::duration p_dTook) {
+    m_objLog.line(p_stRequest, p_stRequest.user, p_nStatus, p_nBytes, p_dTook);
 }
 
-int SettingsServer::run() {
-    configure();
-    m_nPort = m_stSettings.nPort == 0 ? m_objServer.bind_to_any_port(m_stSettings.strAddress)
-              : m_objServer.bind_to_port(m_stSettings.strAddress, m_stSettings.nPort)
-                  ? m_stSettings.nPort
-                  : -1;
-    if (m_nPort <= 0) {
-        fprintf(stderr, "error: cannot listen on %s:%d\n", m_stSettings.strAddress.c_str(),
-                m_stSettings.nPort);
+void SettingsServer::waitForInterruption() const {
+    while (!simsig::interruption())
+        std::this_thread::sleep_for(kInterruptPoll);
+}
+
+int SettingsServer::run(const http::Tls* p_pTls) {
+    http::Limits stLimits;
+    stLimits.requestDeadline = m_stSettings.nRequestDeadline;
+    stLimits.idleTimeout = m_stSettings.nIdleTimeout;
+    http::Server objServer(*this, stLimits);
+    std::string strWhy;
+    if (!objServer.start(m_stSettings.strAddress, m_stSettings.nPort, p_pTls, strWhy)) {
+        fprintf(stderr, "error: cannot serve on %s:%d: %s\n", m_stSettings.strAddress.c_str(),
+                m_stSettings.nPort, strWhy.c_str());
         return kExitError;
     }
-    // The library listens with a backlog of 5: a browser opening its six connections at once
-    // would see one wait a second for its connection to be retried.
-    if (m_nListening >= 0) ::listen(m_nListening, kBacklog);
+    m_nPort = objServer.port();
     m_nChannels = static_cast<int>(m_objCamera.modules().size());
-    fprintf(simout::answers(), "serving http://%s:%d/\n", urlHost(m_stSettings.strAddress).c_str(),
-            m_nPort);
+    allowHosts();
+    fprintf(simout::answers(), "serving %s://%s:%d/\n", p_pTls ? "https" : "http",
+            urlHost(m_stSettings.strAddress).c_str(), m_nPort);
     simout::flushAnswers();
-    std::atomic<bool> bDone{false};
-    std::thread objWatch([&] {
-        while (!bDone && !simsig::interruption())
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        m_objServer.stop();
-    });
-    bool bServed = m_objServer.listen_after_bind();
-    bDone = true;
-    objWatch.join();
-    if (simsig::interruption()) return kExitSignal + simsig::interruption();
-    return bServed ? kExitOk : kExitError;
+    waitForInterruption();
+    objServer.stop();
+    return kExitSignal + simsig::interruption();
+}
+
+unsigned secondsArg(const std::vector<std::string>& p_vecArgs, size_t& i, const char* p_szName) {
+    if (i + 1 == p_vecArgs.size()) throw CommandError(std::string(p_szName) + " wants a number");
+    return static_cast<unsigned>(simfmt::parseNumber(p_vecArgs[++i], 1, kMaxSeconds));
+}
+
+std::string valueArg(const std::vector<std::string>& p_vecArgs, size_t& i, const char* p_szName) {
+    if (i + 1 == p_vecArgs.size()) throw CommandError(std::string(p_szName) + " wants a value");
+    return p_vecArgs[++i];
+}
+
+void parseListen(const std::string& p_strListen, ServeSettings& p_stSettings) {
+    size_t nColon = p_strListen.rfind(':');
+    if (nColon == std::string::npos || nColon == 0)
+        throw CommandError("--listen wants ADDR:PORT, such as 127.0.0.1:8080");
+    std::string strAddress = p_strListen.substr(0, nColon);
+    if (strAddress.size() > 2 && strAddress.front() == '[' && strAddress.back() == ']')
+        strAddress = strAddress.substr(1, strAddress.size() - 2);
+    p_stSettings.strAddress = strAddress == "localhost" ? "127.0.0.1" : strAddress;
+    p_stSettings.nPort =
+        static_cast<int>(simfmt::parseNumber(p_strListen.substr(nColon + 1), 0, 65535));
+}
+
+// Beyond loopback every request must say who it is: no users file, no server.
+bool safeToServe(const ServeSettings& p_stSettings) {
+    if (isLoopback(p_stSettings.strAddress) || !p_stSettings.strUsers.empty()) return true;
+    fprintf(stderr,
+            "error: serving beyond this machine on %s needs a users file: make one with "
+            "`luxtune-sim passwd FILE USER`, then serve --users FILE\n",
+            p_stSettings.strAddress.c_str());
+    return false;
 }
 
 }  // namespace
@@ -267,31 +339,53 @@ int SettingsServer::run() {
 ServeSettings parseServeArgs(const std::vector<std::string>& p_vecArgs) {
     ServeSettings stSettings;
     for (size_t i = 0; i < p_vecArgs.size(); ++i) {
-        if (p_vecArgs[i] != "--listen" || i + 1 == p_vecArgs.size())
-            throw CommandError("usage: serve [--listen ADDR:PORT]");
-        const std::string& strListen = p_vecArgs[++i];
-        size_t nColon = strListen.rfind(':');
-        if (nColon == std::string::npos || nColon == 0)
-            throw CommandError("--listen wants ADDR:PORT, such as 127.0.0.1:8080");
-        std::string strAddress = strListen.substr(0, nColon);
-        if (strAddress.size() > 2 && strAddress.front() == '[' && strAddress.back() == ']')
-            strAddress = strAddress.substr(1, strAddress.size() - 2);
-        stSettings.strAddress = strAddress == "localhost" ? "127.0.0.1" : strAddress;
-        stSettings.nPort =
-            static_cast<int>(simfmt::parseNumber(strListen.substr(nColon + 1), 0, 65535));
+        const std::string& strWord = p_vecArgs[i];
+        if (strWord == "--listen") {
+            parseListen(valueArg(p_vecArgs, i, "--listen"), stSettings);
+        } else if (strWord == "--users") {
+            stSettings.strUsers = valueArg(p_vecArgs, i, "--users");
+        } else if (strWord == "--tls-cert") {
+            stSettings.strTlsCert = valueArg(p_vecArgs, i, "--tls-cert");
+        } else if (strWord == "--tls-key") {
+            stSettings.strTlsKey = valueArg(p_vecArgs, i, "--tls-key");
+        } else if (strWord == "--access-log") {
+            stSettings.strAccessLog = valueArg(p_vecArgs, i, "--access-log");
+        } else if (strWord == "--allow-host") {
+            stSettings.vecAllowHosts.push_back(valueArg(p_vecArgs, i, "--allow-host"));
+        } else if (strWord == "--request-deadline") {
+            stSettings.nRequestDeadline = secondsArg(p_vecArgs, i, "--request-deadline");
+        } else if (strWord == "--idle-timeout") {
+            stSettings.nIdleTimeout = secondsArg(p_vecArgs, i, "--idle-timeout");
+        } else {
+            throw CommandError("usage: serve [--listen ADDR:PORT] [--users FILE] [--tls-cert FILE "
+                               "--tls-key FILE] [--access-log FILE|-] [--allow-host NAME] "
+                               "[--request-deadline S] [--idle-timeout S]");
+        }
     }
+    if (stSettings.strTlsCert.empty() != stSettings.strTlsKey.empty())
+        throw CommandError("--tls-cert and --tls-key go together");
     return stSettings;
 }
 
 int serve(SimCamera& p_objCamera, const ServeSettings& p_stSettings) {
+    if (!safeToServe(p_stSettings)) return kExitOptions;
+    std::string strWhy;
+    std::unique_ptr<ServeGuard> pGuard = ServeGuard::make(p_stSettings.strUsers, strWhy);
+    http::Tls stTls;
+    bool bTls = !p_stSettings.strTlsCert.empty();
+    if (pGuard && bTls &&
+        (!readPem(p_stSettings.strTlsCert, stTls.strCertPem, strWhy) ||
+         !readPem(p_stSettings.strTlsKey, stTls.strKeyPem, strWhy)))
+        pGuard.reset();
+    std::unique_ptr<AccessLog> pLog =
+        pGuard ? AccessLog::open(p_stSettings.strAccessLog, strWhy) : nullptr;
+    if (!pLog) {
+        fprintf(stderr, "error: %s\n", strWhy.c_str());
+        return kExitOptions;
+    }
     // The page changes values as the engineer picks them; one out of range is refused, not sent.
     p_objCamera.setStrict(true);
     webapi::startChannels(p_objCamera);
-    if (!isLoopback(p_stSettings.strAddress))
-        fprintf(stderr,
-                "note: serving beyond this machine on %s: anyone who reaches it can "
-                "change the camera\n",
-                p_stSettings.strAddress.c_str());
-    SettingsServer objServer(p_objCamera, p_stSettings);
-    return objServer.run();
+    SettingsServer objServer(p_objCamera, p_stSettings, *pGuard, *pLog);
+    return objServer.run(bTls ? &stTls : nullptr);
 }
