@@ -8,7 +8,7 @@
 set -eu
 
 PACKAGES="cmake make g++ pkg-config libtinyxml-dev googletest libgtest-dev libgmock-dev
-libbenchmark-dev nlohmann-json3-dev libcpp-httplib-dev $*"
+libbenchmark-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev $*"
 NATIVE=$(dpkg --print-architecture)
 
 installed() {
