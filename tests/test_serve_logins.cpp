@@ -64,7 +64,7 @@ void play(const Scenario& p_stScenario) {
 
 }  // namespace
 
-TEST(LoginLimiter, WhenAnAddressIsRefused) {
+TEST(ServeLogins, WhenAnAddressIsRefused) {
     const Scenario kScenarios[] = {
         {"four failures are allowed",
          failures("a", {0, 1, 2, 3}) + std::vector<Step>{{Event::kCheck, 3, "a"}}},
@@ -105,7 +105,7 @@ TEST(LoginLimiter, WhenAnAddressIsRefused) {
         play(s);
 }
 
-TEST(LoginLimiter, KeepsAtMostItsLimitDroppingTheLongestQuiet) {
+TEST(ServeLogins, KeepsAtMostItsLimitDroppingTheLongestQuiet) {
     LoginLimiter objLimiter;
     int nRetry = 0;
     for (int i = 0; i < 5; ++i)
@@ -130,7 +130,7 @@ TEST(LoginLimiter, KeepsAtMostItsLimitDroppingTheLongestQuiet) {
 }
 
 // Server threads report at once; the limiter stays consistent (and clean under TSan).
-TEST(LoginLimiter, ManyThreadsAtOnce) {
+TEST(ServeLogins, ManyThreadsAtOnce) {
     LoginLimiter objLimiter;
     std::atomic<int> nBlocked{0};
     std::vector<std::thread> vecThreads;

@@ -66,7 +66,7 @@ std::string loadError(const std::string& p_strPath) {
     }
 }
 
-class UsersFileTest : public ::testing::Test {
+class ServeUsersFile : public ::testing::Test {
   protected:
     std::string path(const std::string& p_strName = "users.txt") const {
         return m_objRoot.path() + "/" + p_strName;
@@ -117,7 +117,7 @@ TEST(ServeDigest, UserNames) {
         EXPECT_FALSE(validUserName(strBad)) << strBad;
 }
 
-TEST_F(UsersFileTest, LoadsUsersBetweenCommentsAndBlankLines) {
+TEST_F(ServeUsersFile, LoadsUsersBetweenCommentsAndBlankLines) {
     std::string strBob = lineFor("bob", "pw");
     writeFile(path(), "# the lab's users\n\n" + kAliceLine + "\n#bob:old\n" + strBob, 0600);
     UsersFile objUsers = UsersFile::load(path());
@@ -137,7 +137,7 @@ TEST_F(UsersFileTest, LoadsUsersBetweenCommentsAndBlankLines) {
     EXPECT_EQ(nullptr, objUsers.find(""));
 }
 
-TEST_F(UsersFileTest, OwnerOnlyModesAreTheOnesAccepted) {
+TEST_F(ServeUsersFile, OwnerOnlyModesAreTheOnesAccepted) {
     const struct {
         mode_t nMode;
         const char* szSays;  // "" when accepted
@@ -162,14 +162,14 @@ TEST_F(UsersFileTest, OwnerOnlyModesAreTheOnesAccepted) {
     }
 }
 
-TEST_F(UsersFileTest, RefusesAFileOfAnotherUser) {
+TEST_F(ServeUsersFile, RefusesAFileOfAnotherUser) {
     if (geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
     writeFile(path(), kAliceLine + "\n", 0600);
     ASSERT_EQ(0, chown(path().c_str(), 65534, 65534));
     EXPECT_THAT(loadError(path()), HasSubstr("belongs to uid 65534, not to uid 0"));
 }
 
-TEST_F(UsersFileTest, RefusesWhatIsNotTheFileItself) {
+TEST_F(ServeUsersFile, RefusesWhatIsNotTheFileItself) {
     writeFile(path("real.txt"), kAliceLine + "\n", 0600);
     ASSERT_EQ(0, symlink(path("real.txt").c_str(), path("link.txt").c_str()));
     ASSERT_EQ(0, mkdir(path("folder").c_str(), 0700));
@@ -181,7 +181,7 @@ TEST_F(UsersFileTest, RefusesWhatIsNotTheFileItself) {
 }
 
 // A FIFO at the path has no writer: the open must not wait for one.
-TEST_F(UsersFileTest, AFifoIsRefusedWithoutWaiting) {
+TEST_F(ServeUsersFile, AFifoIsRefusedWithoutWaiting) {
     ASSERT_EQ(0, mkfifo(path().c_str(), 0600));
     auto objLoad = std::async(std::launch::async, [&] { return loadError(path()); });
     if (objLoad.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
@@ -192,7 +192,7 @@ TEST_F(UsersFileTest, AFifoIsRefusedWithoutWaiting) {
     EXPECT_EQ(path() + " is not a regular file", objLoad.get());
 }
 
-TEST_F(UsersFileTest, SizeLimitIsOneMebibyte) {
+TEST_F(ServeUsersFile, SizeLimitIsOneMebibyte) {
     std::string strText = kAliceLine + "\n#";
     strText += std::string(1024 * 1024 - strText.size() - 1, 'x') + "\n";
     writeFile(path(), strText, 0600);
@@ -201,7 +201,7 @@ TEST_F(UsersFileTest, SizeLimitIsOneMebibyte) {
     EXPECT_EQ(path() + " is larger than 1 MiB", loadError(path()));
 }
 
-TEST_F(UsersFileTest, RefusesAFileWithoutUsers) {
+TEST_F(ServeUsersFile, RefusesAFileWithoutUsers) {
     for (const char* szText : {"", "\n\n", "# nobody yet\n"}) {
         writeFile(path(), szText, 0600);
         EXPECT_EQ(path() + " holds no user: add one with luxtune-sim passwd " + path() + " USER",
@@ -211,7 +211,7 @@ TEST_F(UsersFileTest, RefusesAFileWithoutUsers) {
 }
 
 // Each bad line sits on line 3, after a comment and a good user.
-TEST_F(UsersFileTest, NamesTheMalformedLine) {
+TEST_F(ServeUsersFile, NamesTheMalformedLine) {
     const std::string kMd5(kAliceMd5), kSha(kAliceSha256);
     const std::string kMd5Upper = "DDEE9E4043D76BEE0216F8CEC0BD95C7";
     const struct {
@@ -243,7 +243,7 @@ TEST_F(UsersFileTest, NamesTheMalformedLine) {
 }
 
 // The same checks on a text, without the file: a text of comments alone is no error there.
-TEST_F(UsersFileTest, ParseChecksLinesAndAcceptsNoUsers) {
+TEST_F(ServeUsersFile, ParseChecksLinesAndAcceptsNoUsers) {
     EXPECT_EQ(0u, UsersFile::parse("# none\n", "text").size());
     EXPECT_THROW(UsersFile::parse("\n\nbad\n", "text"), std::runtime_error);
     EXPECT_EQ(1u, UsersFile::parse(kAliceLine, "text").size());
@@ -277,7 +277,7 @@ PasswdRun runPasswd(const TestRoot& p_objRoot, const std::string& p_strArgs,
     return stRun;
 }
 
-class PasswdTest : public UsersFileTest {
+class ServePasswd : public ServeUsersFile {
   protected:
     PasswdRun passwd(const std::string& p_strUser, const std::string& p_strInput) {
         return runPasswd(m_objRoot, "'" + path() + "' '" + p_strUser + "'", p_strInput);
@@ -286,7 +286,7 @@ class PasswdTest : public UsersFileTest {
 
 }  // namespace
 
-TEST_F(PasswdTest, MakesAnOwnerOnlyFileThatLoads) {
+TEST_F(ServePasswd, MakesAnOwnerOnlyFileThatLoads) {
     PasswdRun stRun = passwd("alice", "correct horse\n");
     EXPECT_EQ(0, stRun.nExit) << stRun.strErr;
     EXPECT_EQ("alice added\n", stRun.strOut);
@@ -297,7 +297,7 @@ TEST_F(PasswdTest, MakesAnOwnerOnlyFileThatLoads) {
     EXPECT_NE(0, access(path("users.txt.new").c_str(), F_OK));
 }
 
-TEST_F(PasswdTest, ChangesOneUserAndKeepsEveryOtherLine) {
+TEST_F(ServePasswd, ChangesOneUserAndKeepsEveryOtherLine) {
     const std::string strHead = "# lab\n" + lineFor("bob", "b") + "\n\n";
     const std::string strTail = "# carol next\n" + lineFor("carol", "c");  // no line end
     writeFile(path(), strHead + lineFor("alice", "old") + "\n" + strTail, 0600);
@@ -314,7 +314,7 @@ TEST_F(PasswdTest, ChangesOneUserAndKeepsEveryOtherLine) {
 }
 
 // One line without its end; everything else in it is the password.
-TEST_F(PasswdTest, ThePasswordIsTheFirstLineAsTyped) {
+TEST_F(ServePasswd, ThePasswordIsTheFirstLineAsTyped) {
     const struct {
         const char* szInput;
         const char* szPassword;
@@ -334,7 +334,7 @@ TEST_F(PasswdTest, ThePasswordIsTheFirstLineAsTyped) {
     EXPECT_EQ(lineFor("alice", strLongest) + "\n", readText(path()));
 }
 
-TEST_F(PasswdTest, RefusalsLeaveTheFileAsItWas) {
+TEST_F(ServePasswd, RefusalsLeaveTheFileAsItWas) {
     const std::string strOld = kAliceLine + "\n";
     const struct {
         std::string strUser;
@@ -366,7 +366,7 @@ TEST_F(PasswdTest, RefusalsLeaveTheFileAsItWas) {
 }
 
 // The server would refuse these files; passwd refuses them too rather than fix them.
-TEST_F(PasswdTest, RefusesFilesTheServerRefuses) {
+TEST_F(ServePasswd, RefusesFilesTheServerRefuses) {
     const std::string strOld = kAliceLine + "\n";
     writeFile(path(), strOld, 0644);
     PasswdRun stRun = passwd("bob", "pw\n");
@@ -389,7 +389,7 @@ TEST_F(PasswdTest, RefusesFilesTheServerRefuses) {
     EXPECT_THAT(passwd("bob", "pw\n").strErr, HasSubstr("is not a regular file"));
 }
 
-TEST_F(PasswdTest, RefusesAFileOfAnotherUser) {
+TEST_F(ServePasswd, RefusesAFileOfAnotherUser) {
     if (geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
     writeFile(path(), kAliceLine + "\n", 0600);
     ASSERT_EQ(0, chown(path().c_str(), 65534, 65534));
@@ -400,7 +400,7 @@ TEST_F(PasswdTest, RefusesAFileOfAnotherUser) {
 }
 
 // The new file is made exclusively: one left by another run is not overwritten.
-TEST_F(PasswdTest, WaitsForNoOtherRunAndClobbersNothing) {
+TEST_F(ServePasswd, WaitsForNoOtherRunAndClobbersNothing) {
     writeFile(path(), kAliceLine + "\n", 0600);
     writeFile(path("users.txt.new"), "someone else's\n", 0600);
     PasswdRun stRun = passwd("bob", "pw\n");
@@ -410,7 +410,7 @@ TEST_F(PasswdTest, WaitsForNoOtherRunAndClobbersNothing) {
     EXPECT_EQ(kAliceLine + "\n", readText(path()));
 }
 
-TEST_F(PasswdTest, TouchesNoDeviceRoot) {
+TEST_F(ServePasswd, TouchesNoDeviceRoot) {
     const std::string strDevice = path("device-root");
     PasswdRun stRun = runPasswd(m_objRoot, "'" + path() + "' alice", "correct horse\n",
                                 "--root '" + strDevice + "' --device dome");
