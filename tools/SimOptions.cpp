@@ -1,5 +1,6 @@
 #include "SimOptions.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -12,6 +13,9 @@ const char* const kSimUsage =
     "       luxtune-sim [options] serve [--listen ADDR:PORT] [; <command> ...]\n"
     "                    (the settings page and its JSON API, on 127.0.0.1:8080 unless\n"
     "                    told; port 0 picks a free one; the commands run first)\n"
+    "       luxtune-sim passwd FILE USER\n"
+    "                    (adds USER to the settings server's users file, or changes their\n"
+    "                    password: one line on standard input)\n"
     "Without commands, a guided run. 'luxtune-sim help' lists the commands.\n"
     "options:\n"
     "  --device NAME         choose the device (bullet, dome, lpr, thermal-dual, thermal)\n"
@@ -97,6 +101,13 @@ bool parseSimOptions(int argc, char** argv, SimOptions& p_stOptions) {
     if (i < vecArgs.size() && p_stOptions.eMode != SimOptions::Mode::kGuided) {
         fprintf(stderr, "%s", kSimUsage);
         return false;
+    }
+    // A program mode of its own: its words go to it untouched.
+    if (i < vecArgs.size() && vecArgs[i] == "passwd") {
+        p_stOptions.eMode = SimOptions::Mode::kPasswd;
+        p_stOptions.vecPasswd.assign(vecArgs.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                     vecArgs.end());
+        return true;
     }
     // Commands as arguments: the shell has split them into words, ";" among them.
     for (; i < vecArgs.size(); ++i) {

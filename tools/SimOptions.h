@@ -2,9 +2,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct SimOptions {
-    enum class Mode { kGuided, kCommands, kStdin };
+    enum class Mode { kGuided, kCommands, kStdin, kPasswd };
     Mode eMode = Mode::kGuided;
     bool bHelp = false;
     bool bVersion = false;
@@ -17,6 +18,7 @@ struct SimOptions {
     std::string strRoot;       // a persistent root, or "" for a temporary one
     std::string strLibOutput;  // "" for the log file in the root
     std::string strCommands;
+    std::vector<std::string> vecPasswd;  // the words after "passwd", as given
 };
 
 extern const char* const kSimUsage;

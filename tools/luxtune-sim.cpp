@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ServePasswd.h"
 #include "SimCamera.h"
 #include "SimFormat.h"
 #include "SimGuided.h"
@@ -108,6 +109,9 @@ int main(int argc, char** argv) {
         printf("%s", stOptions.bHelp ? kSimUsage : simVersionText().c_str());
         return kExitOk;
     }
+    // Before any root is made: it has nothing to do with the device.
+    if (stOptions.eMode == SimOptions::Mode::kPasswd)
+        return runPasswd(stOptions.vecPasswd, stOptions.bQuiet) ? kExitOk : kExitError;
     simsig::catchInterrupts();
     std::unique_ptr<SimRoot> pRoot = prepareRoot(stOptions);
     if (!pRoot) return kExitError;
