@@ -369,19 +369,22 @@ TEST_F(HostileServe, HeaderAndBodyFloodsAreRefusedInBoundedMemory) {
     ASSERT_GT(s.port(), 0) << s.errors();
     int nPort = s.port();
     // The refusals' own paths run once before the resident set is measured.
+    std::string strOversized = headerFloodHead(nPort);
+    for (int i = 0; i < 5; ++i)
+        strOversized += headerFloodPiece();  // 20 KiB, 200 fields
     RawClient objWarm(nPort);
-    objWarm.send(headerFloodHead(nPort) + headerFloodPiece() + headerFloodPiece() + "\r\n");
+    objWarm.send(strOversized + "\r\n");
     objWarm.answer(ms(2000));
     const struct {
-        const char* szName;
+        const char* szName;  // also the name its figures are recorded under
         std::string strHead;
         std::string strPiece;
         int nStatus;
         bool bAnswerNeeded;  // a refusal may not be a bare close
         size_t nRefuseBy;    // the limit, with room for the head and the framing
     } kCases[] = {
-        {"header block", headerFloodHead(nPort), headerFloodPiece(), 431, false, 32 << 10},
-        {"chunked body", chunkFloodHead(nPort), chunkFloodPiece(), 413, true, 128 << 10},
+        {"header_flood", headerFloodHead(nPort), headerFloodPiece(), 431, false, 32 << 10},
+        {"chunked_body_flood", chunkFloodHead(nPort), chunkFloodPiece(), 413, true, 128 << 10},
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.szName);
@@ -398,11 +401,12 @@ TEST_F(HostileServe, HeaderAndBodyFloodsAreRefusedInBoundedMemory) {
         long nGrowth = objPeak.stop() - nBefore;
         FloodTally t = tally(vecFloods, k.nStatus, k.nRefuseBy);
         std::string strSummary = std::to_string(t.nWritten >> 10) + " KiB over " +
-                                 std::to_string(t.nConnections) + " connections, resident " +
-                                 std::to_string(nBefore) + " KiB + " + std::to_string(nGrowth) +
-                                 " KiB";
-        RecordProperty(std::string(k.szName) == "header block" ? "header_flood" : "body_flood",
-                       strSummary);
+                                 std::to_string(t.nConnections) + " connections (" +
+                                 std::to_string(t.nRefused) + " answered " +
+                                 std::to_string(k.nStatus) + ", " + std::to_string(t.nDropped) +
+                                 " closed without an answer), resident " + std::to_string(nBefore) +
+                                 " KiB + " + std::to_string(nGrowth) + " KiB";
+        RecordProperty(k.szName, strSummary);
         EXPECT_EQ("", t.strWrong) << strSummary;
         if (k.bAnswerNeeded) {
             EXPECT_GT(t.nRefused, 0) << "no " << k.nStatus << ": " << strSummary;
