@@ -419,8 +419,11 @@ TEST_F(HostileServe, SigtermEndsTheServerWithClientsConnected) {
     Server s("");
     ASSERT_GT(s.port(), 0) << s.errors();
     std::string strHost = "Host: 127.0.0.1:" + std::to_string(s.port()) + "\r\n";
-    RawClient objSlow(s.port());
-    EXPECT_TRUE(objSlow.send("GET /api/status HTTP/1.1\r\nHo"));
+    // Still sending while the server is asked to end: a byte every 500 ms.
+    SlowClients objSlow(s.port(), 1,
+                        "GET /api/status HTTP/1.1\r\n" + strHost + std::string(64, 'X'), 500,
+                        ms(8000));
+    EXPECT_EQ(1, objSlow.connected());
     RawClient objIdle(s.port());
     EXPECT_TRUE(objIdle.send(statusRequest(s.port())));
     EXPECT_EQ(200, statusOf(objIdle.answer(ms(1000))));
