@@ -16,6 +16,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kConnectMs = 5000;  // the longest a connection may take to be accepted
+
 int msLeft(Clock::time_point p_tEnd) {
     auto nLeft = std::chrono::duration_cast<std::chrono::milliseconds>(p_tEnd - Clock::now());
     return nLeft.count() > 0 ? static_cast<int>(nLeft.count()) : 0;
@@ -49,10 +51,19 @@ RawClient::RawClient(int p_nPort, const char* p_szSource) {
         sockaddr_in stFrom = loopback(p_szSource, 0);
         if (bind(m_nSocket, reinterpret_cast<sockaddr*>(&stFrom), sizeof stFrom) != 0) return;
     }
-    sockaddr_in stTo = loopback("127.0.0.1", p_nPort);
-    // Blocking connect on loopback: the kernel answers at once, accepted or refused.
-    m_bConnected = connect(m_nSocket, reinterpret_cast<sockaddr*>(&stTo), sizeof stTo) == 0;
     fcntl(m_nSocket, F_SETFL, fcntl(m_nSocket, F_GETFL) | O_NONBLOCK);
+    sockaddr_in stTo = loopback("127.0.0.1", p_nPort);
+    if (connect(m_nSocket, reinterpret_cast<sockaddr*>(&stTo), sizeof stTo) == 0) {
+        m_bConnected = true;
+        return;
+    }
+    // A full accept queue drops the handshake and the kernel retries for minutes: wait a while.
+    pollfd stPoll{m_nSocket, POLLOUT, 0};
+    int nError = 0;
+    socklen_t nLength = sizeof nError;
+    m_bConnected = errno == EINPROGRESS && poll(&stPoll, 1, kConnectMs) > 0 &&
+                   getsockopt(m_nSocket, SOL_SOCKET, SO_ERROR, &nError, &nLength) == 0 &&
+                   nError == 0;
 }
 
 RawClient::~RawClient() {

@@ -7,7 +7,8 @@
 
 class RawClient {
   public:
-    // Connects to 127.0.0.1:p_nPort, from the loopback address p_szSource when given.
+    // Connects to 127.0.0.1:p_nPort, from the loopback address p_szSource when given; gives up
+    // after 5 s.
     explicit RawClient(int p_nPort, const char* p_szSource = nullptr);
     ~RawClient();
     RawClient(const RawClient&) = delete;
