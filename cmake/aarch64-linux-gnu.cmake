@@ -16,3 +16,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 # Tests and tools run under user-mode emulation with the arm64 loader and libraries installed
 # through multiarch (the cross toolchain's own copy of the C library may be an older release).
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
+
+# pkg-config (FindOpenSSL asks it for hints) reads the target's .pc files, not the build
+# machine's.
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
