@@ -384,7 +384,8 @@ TEST_F(HostileServe, HeaderAndBodyFloodsAreRefusedInBoundedMemory) {
         size_t nRefuseBy;    // the limit, with room for the head and the framing
     } kCases[] = {
         {"header_flood", headerFloodHead(nPort), headerFloodPiece(), 431, false, 32 << 10},
-        {"chunked_body_flood", chunkFloodHead(nPort), chunkFloodPiece(), 413, true, 128 << 10},
+        // A body of unknown length is refused on its head: 411, Content-Length required.
+        {"chunked_body_flood", chunkFloodHead(nPort), chunkFloodPiece(), 411, true, 128 << 10},
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.szName);

@@ -56,8 +56,8 @@ AccessLog::~AccessLog() {
     if (m_bOwned) fclose(m_pFile);
 }
 
-void AccessLog::line(const http::Request& p_stRequest, const std::string& p_strUser,
-                     int p_nStatus, size_t p_nBytes, std::chrono::steady_clock::duration p_dTook) {
+void AccessLog::line(const http::Request& p_stRequest, const std::string& p_strUser, int p_nStatus,
+                     size_t p_nBytes, std::chrono::steady_clock::duration p_dTook) {
     if (!m_pFile) return;
     std::string strLine =
         accessLogLine(p_stRequest, p_strUser, p_nStatus, p_nBytes, p_dTook, time(nullptr)) + "\n";

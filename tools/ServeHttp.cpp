@@ -19,9 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr unsigned kWorkers = 4;            // event loops; a handler never waits long
-constexpr size_t kConnectionMemory = 32768; // per connection: the header block and the buffers
-constexpr unsigned kNonceSlots = 1024;      // Digest nonces remembered
+constexpr unsigned kWorkers = 4;             // event loops; a handler never waits long
+constexpr size_t kConnectionMemory = 32768;  // per connection: the header block and the buffers
+constexpr unsigned kNonceSlots = 1024;       // Digest nonces remembered
 constexpr unsigned kDigestRandomBytes = 32;
 constexpr auto kWatchEvery = std::chrono::milliseconds(200);
 
@@ -41,13 +41,12 @@ struct Pending {
     Clock::time_point started = Clock::now();
     bool tooLarge = false;
     bool answered = false;
-    int status = 0;
-    size_t bytes = 0;
 };
 
 class Server::Impl : public Exchange {
   public:
-    Impl(Application& p_objApp, const Limits& p_stLimits) : m_objApp(p_objApp), m_stLimits(p_stLimits) {}
+    Impl(Application& p_objApp, const Limits& p_stLimits)
+        : m_objApp(p_objApp), m_stLimits(p_stLimits) {}
     ~Impl() override { stop(); }
 
     bool start(const std::string& p_strAddress, int p_nPort, const Tls* p_pTls,
@@ -77,6 +76,8 @@ class Server::Impl : public Exchange {
                   Pending& p_stPending);
     bool headTooLarge(MHD_Connection* p_pConn) const;
     void markServing(MHD_Connection* p_pConn, bool p_bServing);
+    void logged(Pending& p_stPending, int p_nStatus, size_t p_nBytes);
+    std::unique_ptr<Answer> bodyRefusal(const Request& p_stHead) const;
     Answer bodyTooLarge() const {
         return Answer::make(413, "{\"error\":\"the body is larger than " +
                                      std::to_string(m_stLimits.bodyBytes) + " bytes\"}");
@@ -390,21 +391,34 @@ bool Server::Impl::headTooLarge(MHD_Connection* p_pConn) const {
     return t.fields > m_stLimits.headerFields || t.bytes > m_stLimits.headerBytes;
 }
 
+// A body is taken only with its length given, and only up to the cap: the HTTP library lets an
+// answer go out only before the body or after all of it, so a body of unknown length (chunked)
+// could only be refused once it ended, if ever.
+std::unique_ptr<Answer> Server::Impl::bodyRefusal(const Request& p_stHead) const {
+    if (!p_stHead.header(MHD_HTTP_HEADER_TRANSFER_ENCODING).empty())
+        return std::unique_ptr<Answer>(new Answer(
+            Answer::make(411, "{\"error\":\"send the body with a Content-Length (at most " +
+                                  std::to_string(m_stLimits.bodyBytes) +
+                                  " bytes); chunked bodies are not taken\"}")));
+    std::string strLength = p_stHead.header(MHD_HTTP_HEADER_CONTENT_LENGTH);
+    if (!strLength.empty() && strtoull(strLength.c_str(), nullptr, 10) > m_stLimits.bodyBytes)
+        return std::unique_ptr<Answer>(new Answer(bodyTooLarge()));
+    return nullptr;
+}
+
 MHD_Result Server::Impl::onHead(MHD_Connection* p_pConn, Pending& p_stPending) {
     std::unique_ptr<Answer> pRefusal;
     if (headTooLarge(p_pConn)) {
-        pRefusal.reset(new Answer(Answer::make(431, "{\"error\":\"the request's headers are too large\"}")));
+        pRefusal.reset(
+            new Answer(Answer::make(431, "{\"error\":\"the request's headers are too large\"}")));
     } else {
-        std::string strLength = p_stPending.request.header(MHD_HTTP_HEADER_CONTENT_LENGTH);
-        if (!strLength.empty() && strtoull(strLength.c_str(), nullptr, 10) > m_stLimits.bodyBytes)
-            pRefusal.reset(new Answer(bodyTooLarge()));
+        pRefusal = bodyRefusal(p_stPending.request);
         if (!pRefusal) pRefusal = m_objApp.screen(p_stPending.request);
     }
     if (!pRefusal) return MHD_YES;
     p_stPending.answered = true;
     if (!pRefusal->queued) return queue(p_pConn, p_stPending, *pRefusal) ? MHD_YES : MHD_NO;
-    p_stPending.status = pRefusal->status;
-    p_stPending.bytes = pRefusal->body.size();
+    logged(p_stPending, pRefusal->status, pRefusal->body.size());
     return MHD_YES;
 }
 
@@ -452,7 +466,8 @@ std::function<void(Answer)> Server::Impl::defer() {
     {
         std::lock_guard<std::mutex> objLock(m_mtxDeferred);
         if (m_bStopping) {
-            queue(t_pConn, *t_pPending, Answer::make(503, "{\"error\":\"the server is stopping\"}"));
+            queue(t_pConn, *t_pPending,
+                  Answer::make(503, "{\"error\":\"the server is stopping\"}"));
             return [](Answer) {};
         }
         m_setDeferred.insert(pDeferred);
@@ -470,21 +485,25 @@ std::function<void(Answer)> Server::Impl::defer() {
 bool Server::Impl::queue(MHD_Connection* p_pConn, Pending& p_stPending, const Answer& p_stAnswer) {
     MHD_Response* pResponse = responseOf(p_stAnswer);
     if (!pResponse) return false;
-    p_stPending.status = p_stAnswer.status;
-    p_stPending.bytes = p_stAnswer.staticBody ? p_stAnswer.staticSize : p_stAnswer.body.size();
-    bool bQueued = MHD_queue_response(p_pConn, static_cast<unsigned>(p_stAnswer.status),
-                                      pResponse) == MHD_YES;
+    logged(p_stPending, p_stAnswer.status,
+           p_stAnswer.staticBody ? p_stAnswer.staticSize : p_stAnswer.body.size());
+    bool bQueued =
+        MHD_queue_response(p_pConn, static_cast<unsigned>(p_stAnswer.status), pResponse) == MHD_YES;
     MHD_destroy_response(pResponse);
     return bQueued;
 }
 
 void Server::Impl::onCompleted(MHD_Connection* p_pConn, void** p_ppState) {
-    std::unique_ptr<Pending> pPending(static_cast<Pending*>(*p_ppState));
+    delete static_cast<Pending*>(*p_ppState);
     *p_ppState = nullptr;
     markServing(p_pConn, false);
-    if (!pPending || pPending->request.method.empty()) return;  // no request came whole
-    m_objApp.ended(pPending->request, pPending->status, pPending->bytes,
-                   Clock::now() - pPending->started);
+}
+
+// The access log's line, written as the answer is handed over: in the order the clients see
+// their answers, whichever worker served them.
+void Server::Impl::logged(Pending& p_stPending, int p_nStatus, size_t p_nBytes) {
+    if (p_stPending.request.method.empty()) return;
+    m_objApp.ended(p_stPending.request, p_nStatus, p_nBytes, Clock::now() - p_stPending.started);
 }
 
 // ---- the public face

@@ -17,11 +17,11 @@ struct MHD_Connection;
 namespace http {
 
 struct Limits {
-    unsigned connections = 256;   // in all
-    unsigned perAddress = 32;     // from one client address
-    size_t headerBytes = 16384;   // the header block
-    size_t headerFields = 100;    // header lines
-    size_t bodyBytes = 64 * 1024; // whatever the transfer encoding
+    unsigned connections = 256;     // in all
+    unsigned perAddress = 32;       // from one client address
+    size_t headerBytes = 16384;     // the header block
+    size_t headerFields = 100;      // header lines
+    size_t bodyBytes = 64 * 1024;   // whatever the transfer encoding
     unsigned requestDeadline = 10;  // seconds for a request to arrive whole
     unsigned idleTimeout = 5;       // seconds a keep-alive connection may stay silent
 };

@@ -126,8 +126,8 @@ bool readPem(const std::string& p_strPath, std::string& p_strPem, std::string& p
 
 class SettingsServer : public http::Application {
   public:
-    SettingsServer(SimCamera& p_objCamera, const ServeSettings& p_stSettings, ServeGuard& p_objGuard,
-                   AccessLog& p_objLog)
+    SettingsServer(SimCamera& p_objCamera, const ServeSettings& p_stSettings,
+                   ServeGuard& p_objGuard, AccessLog& p_objLog)
         : m_objCamera(p_objCamera),
           m_stSettings(p_stSettings),
           m_objGuard(p_objGuard),
@@ -199,7 +199,8 @@ std::unique_ptr<http::Answer> SettingsServer::screen(http::Request& p_stHead) {
 
 bool SettingsServer::serveAsset(const http::Request& p_stReq, http::Answer& p_stAnswer) const {
     if (p_stReq.path == "/favicon.ico") {
-        p_stAnswer = http::Answer::make(204, "", "");  // the page has no icon; browsers ask all the same
+        p_stAnswer =
+            http::Answer::make(204, "", "");  // the page has no icon; browsers ask all the same
         return true;
     }
     const WebAsset* pAsset = assetAt(p_stReq.path);
@@ -246,9 +247,8 @@ http::Answer SettingsServer::serveApi(const http::Request& p_stReq) {
         return jsonAnswer(200, runRoute(stRoute, stCall));
     }
     if (strAllowed.empty()) throw HttpError(404, "no such path: " + p_stReq.path);
-    http::Answer stAnswer = jsonAnswer(
-        405, {{"error", p_stReq.method + " is not allowed on " + p_stReq.path + "; use " +
-                            strAllowed}});
+    http::Answer stAnswer = jsonAnswer(405, {{"error", p_stReq.method + " is not allowed on " +
+                                                           p_stReq.path + "; use " + strAllowed}});
     stAnswer.headers.emplace_back("Allow", strAllowed);
     return stAnswer;
 }
@@ -357,9 +357,10 @@ ServeSettings parseServeArgs(const std::vector<std::string>& p_vecArgs) {
         } else if (strWord == "--idle-timeout") {
             stSettings.nIdleTimeout = secondsArg(p_vecArgs, i, "--idle-timeout");
         } else {
-            throw CommandError("usage: serve [--listen ADDR:PORT] [--users FILE] [--tls-cert FILE "
-                               "--tls-key FILE] [--access-log FILE|-] [--allow-host NAME] "
-                               "[--request-deadline S] [--idle-timeout S]");
+            throw CommandError(
+                "usage: serve [--listen ADDR:PORT] [--users FILE] [--tls-cert FILE "
+                "--tls-key FILE] [--access-log FILE|-] [--allow-host NAME] "
+                "[--request-deadline S] [--idle-timeout S]");
         }
     }
     if (stSettings.strTlsCert.empty() != stSettings.strTlsKey.empty())

@@ -13,10 +13,10 @@ struct ServeSettings {
     std::string strUsers;                  // the users file: every request then needs Digest
     std::string strTlsCert;                // PEM files: serve https
     std::string strTlsKey;
-    std::string strAccessLog;              // a file, "-" for standard error, "" for none
+    std::string strAccessLog;                // a file, "-" for standard error, "" for none
     std::vector<std::string> vecAllowHosts;  // names the Host header may carry besides addresses
-    unsigned nRequestDeadline = 10;        // seconds for a request to arrive whole
-    unsigned nIdleTimeout = 5;             // seconds a keep-alive connection may stay silent
+    unsigned nRequestDeadline = 10;          // seconds for a request to arrive whole
+    unsigned nIdleTimeout = 5;               // seconds a keep-alive connection may stay silent
 };
 
 // The words after "serve". CommandError when they are not understood.

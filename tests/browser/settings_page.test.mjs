@@ -12,6 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import crypto from 'node:crypto';
 import puppeteer from 'puppeteer-core';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -26,11 +27,11 @@ const WAIT = 30_000;
 const VARIANT_TIMEOUT = 300_000;
 
 // Starts `luxtune-sim serve` on a free port in a fresh root; its "serving" line names the URL.
-async function startServer(device) {
+async function startServer(device, serveOptions = []) {
   // A temporary working root (the program removes it when it ends): the device chooser may
   // then switch variants, which a persistent root refuses.
   const child = spawn(SIM, ['--device', device, '--lib-output', 'null',
-    'serve', '--listen', '127.0.0.1:0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    'serve', '--listen', '127.0.0.1:0', ...serveOptions], { stdio: ['ignore', 'pipe', 'pipe'] });
   const server = { child, stderr: '', exited: null };
   child.stderr.on('data', (chunk) => { server.stderr = (server.stderr + chunk).slice(-8000); });
   const exited = new Promise((resolve) => child.once('exit', (code, signal) => {
@@ -426,5 +427,70 @@ describe('device chooser', { timeout: VARIANT_TIMEOUT }, () => {
     assert.deepEqual(await shownTabs(page), await expectedTabs(page, answer.text));
     assert.equal(await page.$eval('#device', (d) => d.value), 'thermal');
     assert.deepEqual(session.pageErrors, []);
+  });
+});
+
+// A users file as `luxtune-sim passwd` writes it: the digests only, readable by its owner alone.
+function writeUsersFile(dir, user, password) {
+  const digest = (algorithm) => crypto.createHash(algorithm)
+    .update(`${user}:luxtune-sim:${password}`).digest('hex');
+  const file = path.join(dir, 'users.txt');
+  fs.writeFileSync(file, `${user}:luxtune-sim:${digest('md5')}:${digest('sha256')}\n`, { mode: 0o600 });
+  return file;
+}
+
+describe('with credentials', { timeout: VARIANT_TIMEOUT }, () => {
+  const session = {};
+  const user = 'alice';
+  const password = 'lab camera 7';
+  before(async () => {
+    session.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'luxtune-users-'));
+    session.server = await startServer('bullet', ['--users', writeUsersFile(session.dir, user, password)]);
+    session.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'luxtune-chromium-'));
+    session.browser = await puppeteer.launch({
+      executablePath: CHROMIUM,
+      headless: true,
+      userDataDir: session.profile,
+      protocolTimeout: 120_000,
+      args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+  });
+  after(async () => {
+    await closeSession(session, null);
+    fs.rmSync(session.dir, { recursive: true, force: true });
+  });
+
+  test('the page asks who is there, and a wrong password gets nothing', async () => {
+    const response = await fetch(session.server.url, { signal: AbortSignal.timeout(WAIT) });
+    assert.equal(response.status, 401);
+    assert.match(response.headers.get('www-authenticate') || '', /^Digest .*realm="luxtune-sim"/);
+    const page = await session.browser.newPage();
+    await page.authenticate({ username: user, password: 'not it' });
+    const refused = await page.goto(session.server.url, { waitUntil: 'load', timeout: 60_000 });
+    assert.equal(refused.status(), 401);
+    await page.close();
+  });
+
+  test('logged in, the page loads its style and applies a change', async () => {
+    const page = await session.browser.newPage();
+    page.setDefaultTimeout(WAIT);
+    await page.authenticate({ username: user, password });
+    const answer = await page.goto(session.server.url, { waitUntil: 'load', timeout: 60_000 });
+    assert.equal(answer.status(), 200);
+    await page.waitForSelector('#settings[data-loaded="1"]', { timeout: 60_000 });
+    // The tab that holds the brightness slider, then one step with the keyboard.
+    await page.$$eval('#tabs [data-tab]', (buttons) => {
+      const holder = buttons.find((b) => document.getElementById(b.getAttribute('aria-controls'))
+        .querySelector('[data-key="34"]'));
+      holder.click();
+    });
+    const start = Number(await valueOf(page, 34));
+    await page.focus(control(34));
+    await page.keyboard.press(start < 100 ? 'ArrowRight' : 'ArrowLeft');
+    const target = start < 100 ? start + 1 : start - 1;
+    const outcome = await waitForOutcome(page, 34, target);
+    assert.equal(outcome.kind, 'ok', outcome.text);
+    await page.close();
   });
 });
