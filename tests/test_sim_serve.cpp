@@ -310,6 +310,40 @@ TEST(SimServe, ParallelClientsEachReadTheirOwnWrites) {
         EXPECT_EQ((nKey + (kRounds - 1) * 7) % 101, valueOf(c, std::to_string(nKey)));
 }
 
+// Arrays nested 32 000 deep fit in 64 KiB and would overflow the stack when the value is
+// copied: bodies deeper than 64 levels are refused before they are parsed. Brackets inside
+// strings, escaped quotes included, do not count.
+TEST(SimServe, DeeplyNestedBodiesAreRefusedAndTheServerStaysUp) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    auto nested = [](size_t p_nDepth) {
+        return R"j({"values":{"brightness":)j" + std::string(p_nDepth - 2, '[') + "1" +
+               std::string(p_nDepth - 2, ']') + "}}";
+    };
+    const std::string strBrackets(100, '[');
+    const struct {
+        const char* szPath;
+        std::string body;
+        bool bTooDeep;
+    } kCases[] = {
+        {"/api/channels/1/values", nested(32000), true},
+        {"/api/channels/1/values", nested(65), true},
+        {"/api/channels/1/values", nested(64), false},
+        {"/api/channels/1/text", R"j({"text":")j" + strBrackets + R"j("})j", false},
+        {"/api/channels/1/text", R"j({"text":"\")j" + strBrackets + R"j(\\"})j", false},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.body.substr(0, 40) + " (" + std::to_string(k.body.size()) + " bytes)");
+        Answer a = ask(c, "POST", k.szPath, k.body);
+        EXPECT_EQ(400, a.status);
+        std::string strError = a.body.value("error", "");
+        EXPECT_EQ(k.bTooDeep, strError.find("nested deeper than 64") != std::string::npos)
+            << strError;
+        EXPECT_EQ("bullet", ok(c, "GET", "/api/status")["device"]["name"]);
+    }
+}
+
 TEST(SimServe, ThePageAndItsFilesComeFromTheProgram) {
     Server s("");
     ASSERT_GT(s.port(), 0) << s.said();
