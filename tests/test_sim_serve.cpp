@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -112,6 +114,51 @@ std::string side(const json& p_objDiff, const char* p_szDropped) {
     for (const json& objLine : p_objDiff)
         if (objLine["op"] != p_szDropped) strText += objLine["line"].get<std::string>() + "\n";
     return strText;
+}
+
+// The ISP calls a trace page stands for: a line counts its repeats.
+size_t rawCalls(const json& p_objCalls) {
+    size_t nCalls = 0;
+    for (const json& objCall : p_objCalls)
+        nCalls += objCall["repeat"].get<size_t>();
+    return nCalls;
+}
+
+constexpr size_t kTracePage = 2000;  // the most calls, and notifications, an answer holds
+
+// The body of a pair text that sets the key back and forth, p_nFirst first: every group is a
+// change and so an ISP call (a scheme holds 102 records, and a text no more groups).
+std::string toggling(int p_nKey, int p_nFirst, int p_nSecond) {
+    std::string strText;
+    for (int i = 0; i < 100; ++i)
+        strText +=
+            "(" + std::to_string(p_nKey) + "," + std::to_string(i % 2 ? p_nSecond : p_nFirst) + ")";
+    return json{{"text", strText}}.dump();
+}
+
+// Sets brightness back and forth until the ISP log holds at least p_nCalls calls, as a camera
+// left running fills it; the count logged. The answers go unread: only the count matters.
+size_t fillIspLog(httplib::Client& c, size_t p_nCalls) {
+    constexpr int kRequests = 50;  // 5000 calls between looks at the count
+    std::string strBody = toggling(34, 0, 100);
+    size_t nLogged = 0;
+    for (size_t nRound = 0; nRound < p_nCalls / 5000 + 2 && nLogged < p_nCalls; ++nRound) {
+        for (int i = 0; i < kRequests; ++i) {
+            httplib::Result r = c.Post("/api/channels/1/text", strBody, "application/json");
+            if (!r || r->status != 200) return nLogged;
+        }
+        nLogged = ok(c, "GET", "/api/trace?limit=1&since=1000000000000")["next"].get<size_t>();
+    }
+    return nLogged;
+}
+
+// A figure of /proc/PID/status in KiB ("VmRSS", "VmHWM"), or -1.
+long statusKiB(pid_t p_nPid, const std::string& p_strField) {
+    std::ifstream objIn("/proc/" + std::to_string(p_nPid) + "/status");
+    for (std::string strLine; std::getline(objIn, strLine);)
+        if (strLine.rfind(p_strField + ":", 0) == 0)
+            return std::stol(strLine.substr(p_strField.size() + 1));
+    return -1;
 }
 
 TEST(SimServe, AChangeThroughTheTextProtocolShowsItsCallsAndStays) {
@@ -308,6 +355,94 @@ TEST(SimServe, ParallelClientsEachReadTheirOwnWrites) {
     httplib::Client c = s.client();
     for (int nKey : kKeys)
         EXPECT_EQ((nKey + (kRounds - 1) * 7) % 101, valueOf(c, std::to_string(nKey)));
+}
+
+// A full log is read a page at a time: each page holds at most the limit of calls and of
+// notifications, its cursors move past exactly what it holds, and following them reaches the
+// end. A change's own answer holds cursors into the same log.
+TEST(SimServe, TheTraceIsAnsweredInPagesThatReachItsEnd) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    size_t nLogged = fillIspLog(c, 3 * kTracePage + 500);
+    ASSERT_GE(nLogged, 3 * kTracePage + 500);
+    std::string strWdr = toggling(2368, 1, 0);  // each switch of WDR notifies the video module
+    for (int i = 0; i < 8; ++i)
+        ok(c, "POST", "/api/channels/1/text", strWdr);
+
+    const struct {
+        const char* szLimit;
+        size_t nPage;
+        bool bToTheEnd;  // otherwise the first pages are enough
+    } kCases[] = {{"", kTracePage, true}, {"&limit=700", 700, true}, {"&limit=1", 1, false}};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.szLimit);
+        size_t nSince = 0, nVideoSince = 0;
+        bool bMore = true;
+        int nPages = 0;
+        for (; bMore && nPages < (k.bToTheEnd ? 100 : 50); ++nPages) {
+            json objPage = ok(c, "GET",
+                              "/api/trace?since=" + std::to_string(nSince) +
+                                  "&videoSince=" + std::to_string(nVideoSince) + k.szLimit);
+            size_t nCalls = rawCalls(objPage["calls"]);
+            size_t nNotes = objPage["video"].size();
+            ASSERT_EQ(nSince + nCalls, objPage["next"].get<size_t>());
+            ASSERT_EQ(nVideoSince + nNotes, objPage["videoNext"].get<size_t>());
+            ASSERT_EQ(objPage["more"].get<bool>() ? k.nPage : nCalls, nCalls)
+                << "a page is full when more waits, and never fuller";
+            ASSERT_EQ(objPage["videoMore"].get<bool>() ? k.nPage : nNotes, nNotes);
+            nSince = objPage["next"].get<size_t>();
+            nVideoSince = objPage["videoNext"].get<size_t>();
+            bMore = objPage["more"].get<bool>() || objPage["videoMore"].get<bool>();
+        }
+        if (!k.bToTheEnd) continue;
+        EXPECT_FALSE(bMore) << "the cursors reach the end";
+        EXPECT_GE(nSince, nLogged);
+        EXPECT_GT(nVideoSince, kTracePage);
+        EXPECT_GE(static_cast<size_t>(nPages), nLogged / k.nPage);
+    }
+
+    json objChange = ok(c, "POST", "/api/channels/1/text", R"j({"text":"(34,7)"})j");
+    EXPECT_FALSE(objChange["ispMore"].get<bool>());
+    EXPECT_FALSE(objChange["videoMore"].get<bool>());
+    size_t nAfter = objChange["ispNext"].get<size_t>();
+    json objLast = ok(c, "GET", "/api/trace?limit=1&since=" + std::to_string(nAfter - 1));
+    EXPECT_TRUE(setOf(objLast["calls"], 34, 7)) << objLast.dump();
+
+    for (const char* szQuery : {"limit=0", "limit=2001", "limit=x", "since=-1", "videoSince=y"}) {
+        Answer a = ask(c, "GET", std::string("/api/trace?") + szQuery);
+        EXPECT_EQ(400, a.status) << szQuery << ": " << a.body.dump();
+    }
+}
+
+// Sixteen clients read a full log from its start at once, as a page left open on every
+// machine of a lab would: each gets one page, and the server's memory stays near what it was.
+TEST(SimServe, SixteenReadersOfAFullTraceLeaveTheServerSmall) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    ASSERT_GE(fillIspLog(c, 110000), 110000u);
+    long nBefore = statusKiB(s.pid(), "VmRSS");
+    ASSERT_GT(nBefore, 0);
+    std::atomic<int> nFailures{0};
+    std::vector<std::thread> vecReaders;
+    for (int i = 0; i < 16; ++i) {
+        vecReaders.emplace_back([&] {
+            httplib::Client r = s.client();
+            Answer a = ask(r, "GET", "/api/trace?since=0&videoSince=0");
+            if (a.status != 200 || rawCalls(a.body["calls"]) != kTracePage || !a.body["more"])
+                ++nFailures;
+        });
+    }
+    for (std::thread& t : vecReaders)
+        t.join();
+    EXPECT_EQ(0, nFailures.load());
+    // Whole-log answers took 9 MB each and the server past 1.2 GB; a page is about 250 KB.
+    constexpr long kBoundKiB = 256 * 1024;
+    long nPeak = statusKiB(s.pid(), "VmHWM");
+    long nAfter = statusKiB(s.pid(), "VmRSS");
+    EXPECT_LT(nPeak - nBefore, kBoundKiB) << "before " << nBefore << " KiB, peak " << nPeak;
+    EXPECT_LT(nAfter - nBefore, kBoundKiB) << "before " << nBefore << " KiB, after " << nAfter;
 }
 
 // Arrays nested 32 000 deep fit in 64 KiB and would overflow the stack when the value is

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "IaSim.h"
 #include "ServeBody.h"
 #include "SimFormat.h"
 #include "SimKeys.h"
@@ -26,6 +27,15 @@ constexpr long long kMaxValue = 0xFFFFFFFFLL;  // a value word, as typed
 
 int channelOf(Call& c) {
     return static_cast<int>(pathNumber(c.args.at(0), 1, c.channels, "channel", 404));
+}
+
+// A route that changes something answers with what the ISP and the video module received
+// while it ran.
+template <Handler kChange>
+Json changing(Call& c) {
+    ChangeMark stMark = markChange(c.camera);
+    Json objResult = kChange(c);
+    return changeAnswer(c.camera, stMark, std::move(objResult));
 }
 
 // An operation on the channel of the path that reads it.
@@ -263,14 +273,27 @@ size_t cursorOf(const Call& c, const char* p_szName) {
                : static_cast<size_t>(pathNumber(strCursor, 0, LLONG_MAX, "cursor", 400));
 }
 
+size_t limitOf(const Call& c) {
+    std::string strLimit = queryValue(c, "limit");
+    if (strLimit.empty()) return simops::kTracePage;
+    long long nLimit = pathNumber(strLimit, LLONG_MIN, LLONG_MAX, "limit", 400);
+    if (nLimit < 1 || nLimit > static_cast<long long>(simops::kTracePage))
+        throw HttpError(400, "\"limit\" must be 1 to " + std::to_string(simops::kTracePage));
+    return static_cast<size_t>(nLimit);
+}
+
+// One page: at most the limit of calls and of notifications, with the cursors past them.
 Json getTrace(Call& c) {
-    size_t nSince = cursorOf(c, "since");
-    size_t nVideoSince = cursorOf(c, "videoSince");
+    size_t nLimit = limitOf(c);
+    TracePage stIsp = simops::ispTracePage(cursorOf(c, "since"), nLimit);
+    VideoPage stVideo = simops::videoTracePage(c.camera, cursorOf(c, "videoSince"), nLimit);
     Json objTrace;
-    objTrace["calls"] = simops::ispTraceSince(nSince).calls;
-    objTrace["next"] = nSince;
-    objTrace["video"] = simops::videoTraceSince(c.camera, nVideoSince).notifications;
-    objTrace["videoNext"] = nVideoSince;
+    objTrace["calls"] = stIsp.calls;
+    objTrace["next"] = stIsp.next;
+    objTrace["more"] = stIsp.more;
+    objTrace["video"] = stVideo.notifications;
+    objTrace["videoNext"] = stVideo.next;
+    objTrace["videoMore"] = stVideo.more;
     return objTrace;
 }
 
@@ -323,36 +346,36 @@ Json postFaults(Call& c) {
 std::vector<Route> buildRoutes() {
     using A = Access;
     const std::tuple<const char*, const char*, Access, Handler> kTable[] = {
-        {"GET", "/api/status", A::kRead, getStatus},
-        {"POST", "/api/device", A::kAloneChange, postDevice},
-        {"POST", CH "/init", A::kAloneChange, actOnChannel<simops::init>},
-        {"POST", CH "/uinit", A::kAloneChange, actOnChannel<simops::uinit>},
-        {"GET", CH "/style", A::kRead, getStyle},
-        {"GET", CH "/style/diff", A::kRead, getStyleDiff},
-        {"GET", CH "/keys", A::kRead, getKeys},
-        {"GET", CH "/values", A::kRead, getValues},
-        {"POST", CH "/values", A::kChange, postValues},
-        {"POST", CH "/text", A::kChange, postText},
-        {"POST", CH "/list", A::kRead, postList},
-        {"GET", CH "/export", A::kRead, readChannel<simops::exportScheme>},
-        {"GET", CH "/ranges", A::kRead, readChannel<simops::ranges>},
-        {"GET", CH "/ranges/*", A::kRead, getRange},
-        {"GET", CH "/schemes", A::kRead, getSchemes},
-        {"POST", CH "/scheme", A::kChange, postScheme},
-        {"POST", CH "/mode", A::kChange, postMode},
-        {"POST", CH "/flush", A::kChange, actOnChannel<simops::flush>},
-        {"POST", CH "/reload", A::kChange, actOnChannel<simops::reload>},
-        {"POST", CH "/reset", A::kChange, actOnChannel<simops::reset>},
-        {"GET", CH "/schedule", A::kRead, readChannel<simops::schedule>},
-        {"GET", CH "/daynight", A::kRead, getDayNight},
-        {"POST", CH "/daynight", A::kAloneChange, postDayNight},
-        {"POST", CH "/tick", A::kAloneChange, postTick},
-        {"GET", "/api/clock", A::kRead, getClock},
+        {"GET", "/api/status", A::kShared, getStatus},
+        {"POST", "/api/device", A::kAlone, changing<postDevice>},
+        {"POST", CH "/init", A::kAlone, changing<actOnChannel<simops::init>>},
+        {"POST", CH "/uinit", A::kAlone, changing<actOnChannel<simops::uinit>>},
+        {"GET", CH "/style", A::kShared, getStyle},
+        {"GET", CH "/style/diff", A::kShared, getStyleDiff},
+        {"GET", CH "/keys", A::kShared, getKeys},
+        {"GET", CH "/values", A::kShared, getValues},
+        {"POST", CH "/values", A::kShared, changing<postValues>},
+        {"POST", CH "/text", A::kShared, changing<postText>},
+        {"POST", CH "/list", A::kShared, postList},
+        {"GET", CH "/export", A::kShared, readChannel<simops::exportScheme>},
+        {"GET", CH "/ranges", A::kShared, readChannel<simops::ranges>},
+        {"GET", CH "/ranges/*", A::kShared, getRange},
+        {"GET", CH "/schemes", A::kShared, getSchemes},
+        {"POST", CH "/scheme", A::kShared, changing<postScheme>},
+        {"POST", CH "/mode", A::kShared, changing<postMode>},
+        {"POST", CH "/flush", A::kShared, changing<actOnChannel<simops::flush>>},
+        {"POST", CH "/reload", A::kShared, changing<actOnChannel<simops::reload>>},
+        {"POST", CH "/reset", A::kShared, changing<actOnChannel<simops::reset>>},
+        {"GET", CH "/schedule", A::kShared, readChannel<simops::schedule>},
+        {"GET", CH "/daynight", A::kShared, getDayNight},
+        {"POST", CH "/daynight", A::kAlone, changing<postDayNight>},
+        {"POST", CH "/tick", A::kAlone, changing<postTick>},
+        {"GET", "/api/clock", A::kShared, getClock},
         {"POST", "/api/clock", A::kAlone, postClock},
-        {"POST", "/api/run", A::kChange, postRun},
-        {"GET", "/api/trace", A::kRead, getTrace},
+        {"POST", "/api/run", A::kShared, changing<postRun>},
+        {"GET", "/api/trace", A::kShared, getTrace},
         {"DELETE", "/api/trace", A::kAlone, deleteTrace},
-        {"GET", "/api/faults", A::kRead, getFaults},
+        {"GET", "/api/faults", A::kShared, getFaults},
         {"POST", "/api/faults", A::kAlone, postFaults},
     };
     std::vector<Route> vecRoutes;
@@ -385,6 +408,24 @@ bool Route::matches(const std::string& p_strPath, std::vector<std::string>& p_ve
 const std::vector<Route>& routes() {
     static const std::vector<Route> s_vecRoutes = buildRoutes();
     return s_vecRoutes;
+}
+
+ChangeMark markChange(SimCamera& p_objCamera) {
+    return {iasim::callsLogged(), p_objCamera.video().notificationsLogged()};
+}
+
+Json changeAnswer(SimCamera& p_objCamera, const ChangeMark& p_stMark, Json p_objResult) {
+    TracePage stIsp = simops::ispTracePage(p_stMark.isp, simops::kTracePage);
+    VideoPage stVideo = simops::videoTracePage(p_objCamera, p_stMark.video, simops::kTracePage);
+    Json objAnswer;
+    objAnswer["result"] = std::move(p_objResult);
+    objAnswer["isp"] = stIsp.calls;
+    objAnswer["ispNext"] = stIsp.next;
+    objAnswer["ispMore"] = stIsp.more;
+    objAnswer["video"] = stVideo.notifications;
+    objAnswer["videoNext"] = stVideo.next;
+    objAnswer["videoMore"] = stVideo.more;
+    return objAnswer;
 }
 
 void startChannels(SimCamera& p_objCamera) {

@@ -11,10 +11,18 @@
 
 namespace webapi {
 
-// Reads and controller changes share the session (the controllers' own locks order them);
-// changes of the session itself (channels, device, faults, clock) run alone. A change answers
-// with the ISP calls and video notifications made while it ran.
-enum class Access { kRead, kChange, kAlone, kAloneChange };
+// How a request shares the session with the requests running beside it. Reads and changes of
+// the controllers share it (the controllers' own locks order them); changes of the session
+// itself (channels, device, day/night, faults, clock, tick) have it alone. A route's handler
+// gives the whole answer, a change's with the ISP calls and video notifications made while it
+// ran (see changeAnswer).
+enum class Access {
+    kShared,
+    kAlone,
+    // Names a transport may still use.
+    kRead = kShared,
+    kAloneChange = kAlone,
+};
 
 struct Call {
     SimCamera& camera;
@@ -37,6 +45,18 @@ struct Route {
 };
 
 const std::vector<Route>& routes();
+
+// Where the ISP call log and the video notification log stood when a change began.
+struct ChangeMark {
+    size_t isp = 0;
+    size_t video = 0;
+};
+ChangeMark markChange(SimCamera& p_objCamera);
+// {"result", "isp", "ispNext", "ispMore", "video", "videoNext", "videoMore"}: what was logged
+// since the mark, at most a page (simops::kTracePage) of each; when more is waiting, the rest
+// is read through GET /api/trace from the cursors ispNext and videoNext.
+Json changeAnswer(SimCamera& p_objCamera, const ChangeMark& p_stMark, Json p_objResult);
+
 // The session as the page first needs it: every channel of the device started.
 void startChannels(SimCamera& p_objCamera);
 

@@ -78,12 +78,22 @@ LensLockReport lensLock(SimCamera& p_objCamera, int p_nChannel, std::optional<bo
 VersionReport version(SimCamera& p_objCamera, int p_nChannel);
 
 // ---- what the stand-ins received
+// The most ISP calls, and the most video notifications, one page of the trace holds: however
+// much the logs hold, a page copies little.
+constexpr size_t kTracePage = 2000;
+// Every call held.
 TraceReport ispTrace();
-// What was logged at or after the cursor (0: all that is held); the cursor moves past it.
+// At most p_nMax calls logged at or after the cursor (0: the first held), a run of identical
+// ones as one line with its count.
+TracePage ispTracePage(size_t p_nCursor, size_t p_nMax);
+// A page of kTracePage calls; the cursor moves past it.
 TraceReport ispTraceSince(size_t& p_nCursor);
 TraceSummary ispSummary();
 void clearIspTrace();
 VideoReport videoTrace(SimCamera& p_objCamera);
+// At most p_nMax notifications logged at or after the cursor (0: the first held).
+VideoPage videoTracePage(SimCamera& p_objCamera, size_t p_nCursor, size_t p_nMax);
+// A page of kTracePage notifications; the cursor moves past it.
 VideoReport videoTraceSince(SimCamera& p_objCamera, size_t& p_nCursor);
 void clearVideoTrace(SimCamera& p_objCamera);
 // The ISP calls made while one lives that answered a status other than 0, in words: a library

@@ -20,6 +20,8 @@ class SimServer {
 
     // The port it serves on, 0 when it did not start.
     int port() const { return m_nPort; }
+    // Its process id, -1 once stopped.
+    pid_t pid() const { return m_nPid; }
     // What it printed on its standard output up to the serving line.
     const std::string& said() const { return m_strOut; }
     // SIGTERM, then its wait status.
