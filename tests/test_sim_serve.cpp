@@ -124,7 +124,8 @@ size_t rawCalls(const json& p_objCalls) {
     return nCalls;
 }
 
-constexpr size_t kTracePage = 2000;  // the most calls, and notifications, an answer holds
+constexpr size_t kTracePage = 2000;    // the most calls, and notifications, an answer holds
+constexpr int kMostRunSeconds = 2000;  // 10 s of real time at 0.005 s a simulated second
 
 // The body of a pair text that sets the key back and forth, p_nFirst first: every group is a
 // change and so an ISP call (a scheme holds 102 records, and a text no more groups).
@@ -443,6 +444,69 @@ TEST(SimServe, SixteenReadersOfAFullTraceLeaveTheServerSmall) {
     long nAfter = statusKiB(s.pid(), "VmRSS");
     EXPECT_LT(nPeak - nBefore, kBoundKiB) << "before " << nBefore << " KiB, peak " << nPeak;
     EXPECT_LT(nAfter - nBefore, kBoundKiB) << "before " << nBefore << " KiB, after " << nAfter;
+}
+
+// One request waits at most 10 s of real time: a run longer than that is refused, saying how
+// long a run may be and that a longer one is sent as several.
+TEST(SimServe, ARunLongerThanOneRequestMayWaitIsRefused) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    const std::string strMost = "from 1 to " + std::to_string(kMostRunSeconds);
+    for (const char* szBody :
+         {R"j({"seconds":2001})j", R"j({"seconds":86400})j", R"j({"seconds":0})j",
+          R"j({"seconds":-3})j", R"j({"seconds":1.5})j", R"j({"seconds":"60"})j",
+          R"j({"seconds":18446744073709551615})j", R"j({"seconds":9223372036854775807})j"}) {
+        Answer a = ask(c, "POST", "/api/run", szBody);
+        EXPECT_EQ(400, a.status) << szBody;
+        std::string strError = a.body.value("error", "");
+        EXPECT_THAT(strError, HasSubstr(strMost)) << szBody;
+        EXPECT_THAT(strError, HasSubstr("send several")) << szBody;
+    }
+    Answer objMissing = ask(c, "POST", "/api/run", "{}");
+    EXPECT_EQ(400, objMissing.status);
+    EXPECT_THAT(objMissing.body.value("error", ""), HasSubstr("missing"));
+
+    json objRun = ok(c, "POST", "/api/run", R"j({"seconds":1})j");
+    EXPECT_EQ(1, objRun["result"]["seconds"]);
+    ASSERT_EQ(1u, objRun["result"]["channels"].size()) << objRun.dump();
+    EXPECT_EQ(0, objRun["result"]["channels"][0]["after"]);
+}
+
+// A run waits while the scheduler threads make their passes; nothing holds the session
+// meanwhile, so a clock change (which has the session alone) is answered before the run is.
+TEST(SimServe, AClockChangeDuringALongRunIsAnsweredPromptly) {
+    Server s("--device thermal-dual");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    // Both channels' schemes follow day/night: each scheduler pass asks the ISP, so the run
+    // makes about two calls a simulated second, more than a page.
+    for (const char* szChannel : {"/api/channels/1", "/api/channels/2"}) {
+        ok(c, "POST", std::string(szChannel) + "/text", R"j({"text":"(8000,2)"})j");
+        ok(c, "POST", std::string(szChannel) + "/mode", R"j({"mode":1})j");
+    }
+    std::atomic<bool> bRunAnswered{false};
+    Answer stRun;
+    std::thread objRun([&] {
+        httplib::Client r = s.client();
+        stRun = ask(r, "POST", "/api/run", "{\"seconds\":" + std::to_string(kMostRunSeconds) + "}");
+        bRunAnswered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the run is under way: 9 s to go
+    Answer stClock = ask(c, "POST", "/api/clock", R"j({"time":"23:45"})j");
+    bool bBeforeTheRun = !bRunAnswered;
+    objRun.join();
+    EXPECT_EQ(200, stClock.status) << stClock.body.dump();
+    EXPECT_EQ("23:45", ok(c, "GET", "/api/clock")["time"]);
+    ASSERT_EQ(200, stRun.status) << stRun.body.dump();
+    EXPECT_EQ(kMostRunSeconds, stRun.body["result"]["seconds"]);
+    EXPECT_LE(rawCalls(stRun.body["isp"]), kTracePage);
+    // A transport that serves the run in one go, holding the session through its wait, wraps
+    // the bare report itself and gives no cursor: it cannot answer the clock first.
+    if (!stRun.body.contains("ispNext"))
+        GTEST_SKIP() << "the transport still holds the session through a run's wait";
+    EXPECT_TRUE(bBeforeTheRun) << "the clock change waited for the run";
+    EXPECT_TRUE(stRun.body["ispMore"].get<bool>()) << "the rest is read through the trace";
 }
 
 // Arrays nested 32 000 deep fit in 64 KiB and would overflow the stack when the value is

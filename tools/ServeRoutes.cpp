@@ -12,6 +12,7 @@
 #include "SimFormat.h"
 #include "SimKeys.h"
 #include "SimOps.h"
+#include "SimSignals.h"
 #include "StyleDiff.h"
 #include "internal/DevicePaths.h"
 #include "internal/DeviceTypes.h"
@@ -21,7 +22,7 @@ namespace webapi {
 namespace {
 
 constexpr size_t kMaxText = 16 * 1024;       // a pair or list text
-constexpr long long kMaxRunSeconds = 86400;  // a simulated day
+constexpr long long kMaxRunSeconds = 86400;  // a simulated day, however fast time runs
 constexpr long long kMaxTicks = 1000;
 constexpr long long kMaxValue = 0xFFFFFFFFLL;  // a value word, as typed
 
@@ -251,9 +252,26 @@ Json postDayNight(Call& c) {
     return simops::dayNight(c.camera, nChannel, bNight);
 }
 
+// The whole run at once, in whatever the transport holds (see Access::kRun).
 Json postRun(Call& c) {
-    Json objBody = objectBody(c.body, {"seconds"});
-    return simops::run(c.camera, intField(objBody, "seconds", 1, kMaxRunSeconds));
+    RunPlan stPlan = planRun(c);
+    simops::RunStart stStart = simops::runBegin(c.camera);
+    simsig::sleepUnlessInterrupted(stPlan.wait);
+    return simops::runEnd(c.camera, stStart, stPlan.seconds);
+}
+
+std::string secondsText(double p_dSeconds) {
+    char szText[32];
+    snprintf(szText, sizeof szText, "%g s", p_dSeconds);
+    return szText;
+}
+
+long long mostRunSeconds() {
+    double dPerSecond = simops::runWait(1);
+    if (dPerSecond <= 0) return kMaxRunSeconds;
+    // The margin keeps a bound such as 10 / 0.005 from rounding down to one second less.
+    constexpr double kMargin = 1e-9;
+    return std::min(kMaxRunSeconds, static_cast<long long>(kMaxRunWait / dPerSecond + kMargin));
 }
 
 Json postTick(Call& c) {
@@ -372,7 +390,7 @@ std::vector<Route> buildRoutes() {
         {"POST", CH "/tick", A::kAlone, changing<postTick>},
         {"GET", "/api/clock", A::kShared, getClock},
         {"POST", "/api/clock", A::kAlone, postClock},
-        {"POST", "/api/run", A::kShared, changing<postRun>},
+        {"POST", "/api/run", A::kRun, postRun},
         {"GET", "/api/trace", A::kShared, getTrace},
         {"DELETE", "/api/trace", A::kAlone, deleteTrace},
         {"GET", "/api/faults", A::kShared, getFaults},
@@ -426,6 +444,33 @@ Json changeAnswer(SimCamera& p_objCamera, const ChangeMark& p_stMark, Json p_obj
     objAnswer["videoNext"] = stVideo.next;
     objAnswer["videoMore"] = stVideo.more;
     return objAnswer;
+}
+
+RunPlan planRun(Call& p_stCall) {
+    Json objBody = objectBody(p_stCall.body, {"seconds"});
+    auto it = objBody.find("seconds");
+    if (it == objBody.end()) throw HttpError(400, "\"seconds\" is missing");
+    long long nMost = mostRunSeconds();
+    long long nSeconds = 0;  // stays out of range unless a whole number that fits
+    if (it->is_number_integer() &&
+        !(it->is_number_unsigned() && it->get<unsigned long long>() > LLONG_MAX))
+        nSeconds = it->get<long long>();
+    if (nSeconds < 1 || nSeconds > nMost)
+        throw HttpError(400, "\"seconds\" must be a whole number from 1 to " +
+                                 std::to_string(nMost) + ": one request waits at most " +
+                                 secondsText(kMaxRunWait) + " of real time (" +
+                                 secondsText(simops::runWait(1)) +
+                                 " a simulated second); send several for a longer run");
+    return {nSeconds, simops::runWait(nSeconds)};
+}
+
+RunInProgress startRun(SimCamera& p_objCamera, const RunPlan& p_stPlan) {
+    return {p_stPlan, markChange(p_objCamera), simops::runBegin(p_objCamera)};
+}
+
+Json finishRun(SimCamera& p_objCamera, const RunInProgress& p_stRun) {
+    RunReport stReport = simops::runEnd(p_objCamera, p_stRun.start, p_stRun.plan.seconds);
+    return changeAnswer(p_objCamera, p_stRun.mark, stReport);
 }
 
 void startChannels(SimCamera& p_objCamera) {

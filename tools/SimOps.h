@@ -58,6 +58,18 @@ ClockReport clock(SimCamera& p_objCamera);
 ClockReport setClock(SimCamera& p_objCamera, int p_nHour, int p_nMinute);
 ClockReport useRealClock(SimCamera& p_objCamera);
 DayNightReport dayNight(SimCamera& p_objCamera, int p_nChannel, std::optional<bool> p_optNight);
+// A run of p_nSeconds simulated seconds lets the scheduler threads make their passes for that
+// long, which takes runWait(p_nSeconds) seconds of real time. A server runs it in three steps so
+// that nothing holds the session while it waits: runBegin notes each running channel's scheme,
+// the caller waits, and runEnd reports the schemes each channel went from and to (-1 for a
+// channel that was not running at that end). run does the three in one.
+struct RunStart {
+    std::vector<int> channels;
+    std::vector<int> schemes;
+};
+double runWait(long long p_nSeconds);
+RunStart runBegin(SimCamera& p_objCamera);
+RunReport runEnd(SimCamera& p_objCamera, const RunStart& p_stStart, long long p_nSeconds);
 RunReport run(SimCamera& p_objCamera, long long p_nSeconds);
 TickReport tick(SimCamera& p_objCamera, int p_nChannel, long long p_nPasses);
 
