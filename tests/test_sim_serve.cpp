@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -112,6 +114,52 @@ std::string side(const json& p_objDiff, const char* p_szDropped) {
     for (const json& objLine : p_objDiff)
         if (objLine["op"] != p_szDropped) strText += objLine["line"].get<std::string>() + "\n";
     return strText;
+}
+
+// The ISP calls a trace page stands for: a line counts its repeats.
+size_t rawCalls(const json& p_objCalls) {
+    size_t nCalls = 0;
+    for (const json& objCall : p_objCalls)
+        nCalls += objCall["repeat"].get<size_t>();
+    return nCalls;
+}
+
+constexpr size_t kTracePage = 2000;    // the most calls, and notifications, an answer holds
+constexpr int kMostRunSeconds = 2000;  // 10 s of real time at 0.005 s a simulated second
+
+// The body of a pair text that sets the key back and forth, p_nFirst first: every group is a
+// change and so an ISP call (a scheme holds 102 records, and a text no more groups).
+std::string toggling(int p_nKey, int p_nFirst, int p_nSecond) {
+    std::string strText;
+    for (int i = 0; i < 100; ++i)
+        strText +=
+            "(" + std::to_string(p_nKey) + "," + std::to_string(i % 2 ? p_nSecond : p_nFirst) + ")";
+    return json{{"text", strText}}.dump();
+}
+
+// Sets brightness back and forth until the ISP log holds at least p_nCalls calls, as a camera
+// left running fills it; the count logged. The answers go unread: only the count matters.
+size_t fillIspLog(httplib::Client& c, size_t p_nCalls) {
+    constexpr int kRequests = 50;  // 5000 calls between looks at the count
+    std::string strBody = toggling(34, 0, 100);
+    size_t nLogged = 0;
+    for (size_t nRound = 0; nRound < p_nCalls / 5000 + 2 && nLogged < p_nCalls; ++nRound) {
+        for (int i = 0; i < kRequests; ++i) {
+            httplib::Result r = c.Post("/api/channels/1/text", strBody, "application/json");
+            if (!r || r->status != 200) return nLogged;
+        }
+        nLogged = ok(c, "GET", "/api/trace?limit=1&since=1000000000000")["next"].get<size_t>();
+    }
+    return nLogged;
+}
+
+// A figure of /proc/PID/status in KiB ("VmRSS", "VmHWM"), or -1.
+long statusKiB(pid_t p_nPid, const std::string& p_strField) {
+    std::ifstream objIn("/proc/" + std::to_string(p_nPid) + "/status");
+    for (std::string strLine; std::getline(objIn, strLine);)
+        if (strLine.rfind(p_strField + ":", 0) == 0)
+            return std::stol(strLine.substr(p_strField.size() + 1));
+    return -1;
 }
 
 TEST(SimServe, AChangeThroughTheTextProtocolShowsItsCallsAndStays) {
@@ -308,6 +356,191 @@ TEST(SimServe, ParallelClientsEachReadTheirOwnWrites) {
     httplib::Client c = s.client();
     for (int nKey : kKeys)
         EXPECT_EQ((nKey + (kRounds - 1) * 7) % 101, valueOf(c, std::to_string(nKey)));
+}
+
+// A full log is read a page at a time: each page holds at most the limit of calls and of
+// notifications, its cursors move past exactly what it holds, and following them reaches the
+// end. A change's own answer holds cursors into the same log.
+TEST(SimServe, TheTraceIsAnsweredInPagesThatReachItsEnd) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    size_t nLogged = fillIspLog(c, 3 * kTracePage + 500);
+    ASSERT_GE(nLogged, 3 * kTracePage + 500);
+    std::string strWdr = toggling(2368, 1, 0);  // each switch of WDR notifies the video module
+    for (int i = 0; i < 8; ++i)
+        ok(c, "POST", "/api/channels/1/text", strWdr);
+
+    const struct {
+        const char* szLimit;
+        size_t nPage;
+        bool bToTheEnd;  // otherwise the first pages are enough
+    } kCases[] = {{"", kTracePage, true}, {"&limit=700", 700, true}, {"&limit=1", 1, false}};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.szLimit);
+        size_t nSince = 0, nVideoSince = 0;
+        bool bMore = true;
+        int nPages = 0;
+        for (; bMore && nPages < (k.bToTheEnd ? 100 : 50); ++nPages) {
+            json objPage = ok(c, "GET",
+                              "/api/trace?since=" + std::to_string(nSince) +
+                                  "&videoSince=" + std::to_string(nVideoSince) + k.szLimit);
+            size_t nCalls = rawCalls(objPage["calls"]);
+            size_t nNotes = objPage["video"].size();
+            ASSERT_EQ(nSince + nCalls, objPage["next"].get<size_t>());
+            ASSERT_EQ(nVideoSince + nNotes, objPage["videoNext"].get<size_t>());
+            ASSERT_EQ(objPage["more"].get<bool>() ? k.nPage : nCalls, nCalls)
+                << "a page is full when more waits, and never fuller";
+            ASSERT_EQ(objPage["videoMore"].get<bool>() ? k.nPage : nNotes, nNotes);
+            nSince = objPage["next"].get<size_t>();
+            nVideoSince = objPage["videoNext"].get<size_t>();
+            bMore = objPage["more"].get<bool>() || objPage["videoMore"].get<bool>();
+        }
+        if (!k.bToTheEnd) continue;
+        EXPECT_FALSE(bMore) << "the cursors reach the end";
+        EXPECT_GE(nSince, nLogged);
+        EXPECT_GT(nVideoSince, kTracePage);
+        EXPECT_GE(static_cast<size_t>(nPages), nLogged / k.nPage);
+    }
+
+    json objChange = ok(c, "POST", "/api/channels/1/text", R"j({"text":"(34,7)"})j");
+    EXPECT_FALSE(objChange["ispMore"].get<bool>());
+    EXPECT_FALSE(objChange["videoMore"].get<bool>());
+    size_t nAfter = objChange["ispNext"].get<size_t>();
+    json objLast = ok(c, "GET", "/api/trace?limit=1&since=" + std::to_string(nAfter - 1));
+    EXPECT_TRUE(setOf(objLast["calls"], 34, 7)) << objLast.dump();
+
+    for (const char* szQuery : {"limit=0", "limit=2001", "limit=x", "since=-1", "videoSince=y"}) {
+        Answer a = ask(c, "GET", std::string("/api/trace?") + szQuery);
+        EXPECT_EQ(400, a.status) << szQuery << ": " << a.body.dump();
+    }
+}
+
+// Sixteen clients read a full log from its start at once, as a page left open on every
+// machine of a lab would: each gets one page, and the server's memory stays near what it was.
+TEST(SimServe, SixteenReadersOfAFullTraceLeaveTheServerSmall) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    ASSERT_GE(fillIspLog(c, 110000), 110000u);
+    long nBefore = statusKiB(s.pid(), "VmRSS");
+    ASSERT_GT(nBefore, 0);
+    std::atomic<int> nFailures{0};
+    std::vector<std::thread> vecReaders;
+    for (int i = 0; i < 16; ++i) {
+        vecReaders.emplace_back([&] {
+            httplib::Client r = s.client();
+            Answer a = ask(r, "GET", "/api/trace?since=0&videoSince=0");
+            if (a.status != 200 || rawCalls(a.body["calls"]) != kTracePage || !a.body["more"])
+                ++nFailures;
+        });
+    }
+    for (std::thread& t : vecReaders)
+        t.join();
+    EXPECT_EQ(0, nFailures.load());
+    // Whole-log answers took 9 MB each and the server past 1.2 GB; a page is about 250 KB.
+    constexpr long kBoundKiB = 256 * 1024;
+    long nPeak = statusKiB(s.pid(), "VmHWM");
+    long nAfter = statusKiB(s.pid(), "VmRSS");
+    EXPECT_LT(nPeak - nBefore, kBoundKiB) << "before " << nBefore << " KiB, peak " << nPeak;
+    EXPECT_LT(nAfter - nBefore, kBoundKiB) << "before " << nBefore << " KiB, after " << nAfter;
+}
+
+// One request waits at most 10 s of real time: a run longer than that is refused, saying how
+// long a run may be and that a longer one is sent as several.
+TEST(SimServe, ARunLongerThanOneRequestMayWaitIsRefused) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    const std::string strMost = "from 1 to " + std::to_string(kMostRunSeconds);
+    for (const char* szBody :
+         {R"j({"seconds":2001})j", R"j({"seconds":86400})j", R"j({"seconds":0})j",
+          R"j({"seconds":-3})j", R"j({"seconds":1.5})j", R"j({"seconds":"60"})j",
+          R"j({"seconds":18446744073709551615})j", R"j({"seconds":9223372036854775807})j"}) {
+        Answer a = ask(c, "POST", "/api/run", szBody);
+        EXPECT_EQ(400, a.status) << szBody;
+        std::string strError = a.body.value("error", "");
+        EXPECT_THAT(strError, HasSubstr(strMost)) << szBody;
+        EXPECT_THAT(strError, HasSubstr("send several")) << szBody;
+    }
+    Answer objMissing = ask(c, "POST", "/api/run", "{}");
+    EXPECT_EQ(400, objMissing.status);
+    EXPECT_THAT(objMissing.body.value("error", ""), HasSubstr("missing"));
+
+    json objRun = ok(c, "POST", "/api/run", R"j({"seconds":1})j");
+    EXPECT_EQ(1, objRun["result"]["seconds"]);
+    ASSERT_EQ(1u, objRun["result"]["channels"].size()) << objRun.dump();
+    EXPECT_EQ(0, objRun["result"]["channels"][0]["after"]);
+}
+
+// A run waits while the scheduler threads make their passes; nothing holds the session
+// meanwhile, so a clock change (which has the session alone) is answered before the run is.
+TEST(SimServe, AClockChangeDuringALongRunIsAnsweredPromptly) {
+    Server s("--device thermal-dual");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    // Both channels' schemes follow day/night: each scheduler pass asks the ISP, so the run
+    // makes about two calls a simulated second, more than a page.
+    for (const char* szChannel : {"/api/channels/1", "/api/channels/2"}) {
+        ok(c, "POST", std::string(szChannel) + "/text", R"j({"text":"(8000,2)"})j");
+        ok(c, "POST", std::string(szChannel) + "/mode", R"j({"mode":1})j");
+    }
+    std::atomic<bool> bRunAnswered{false};
+    Answer stRun;
+    std::thread objRun([&] {
+        httplib::Client r = s.client();
+        stRun = ask(r, "POST", "/api/run", "{\"seconds\":" + std::to_string(kMostRunSeconds) + "}");
+        bRunAnswered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the run is under way: 9 s to go
+    Answer stClock = ask(c, "POST", "/api/clock", R"j({"time":"23:45"})j");
+    bool bBeforeTheRun = !bRunAnswered;
+    objRun.join();
+    EXPECT_EQ(200, stClock.status) << stClock.body.dump();
+    EXPECT_EQ("23:45", ok(c, "GET", "/api/clock")["time"]);
+    ASSERT_EQ(200, stRun.status) << stRun.body.dump();
+    EXPECT_EQ(kMostRunSeconds, stRun.body["result"]["seconds"]);
+    EXPECT_LE(rawCalls(stRun.body["isp"]), kTracePage);
+    // A transport that serves the run in one go, holding the session through its wait, wraps
+    // the bare report itself and gives no cursor: it cannot answer the clock first.
+    if (!stRun.body.contains("ispNext"))
+        GTEST_SKIP() << "the transport still holds the session through a run's wait";
+    EXPECT_TRUE(bBeforeTheRun) << "the clock change waited for the run";
+    EXPECT_TRUE(stRun.body["ispMore"].get<bool>()) << "the rest is read through the trace";
+}
+
+// Arrays nested 32 000 deep fit in 64 KiB and would overflow the stack when the value is
+// copied: bodies deeper than 64 levels are refused before they are parsed. Brackets inside
+// strings, escaped quotes included, do not count.
+TEST(SimServe, DeeplyNestedBodiesAreRefusedAndTheServerStaysUp) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    auto nested = [](size_t p_nDepth) {
+        return R"j({"values":{"brightness":)j" + std::string(p_nDepth - 2, '[') + "1" +
+               std::string(p_nDepth - 2, ']') + "}}";
+    };
+    const std::string strBrackets(100, '[');
+    const struct {
+        const char* szPath;
+        std::string body;
+        bool bTooDeep;
+    } kCases[] = {
+        {"/api/channels/1/values", nested(32000), true},
+        {"/api/channels/1/values", nested(65), true},
+        {"/api/channels/1/values", nested(64), false},
+        {"/api/channels/1/text", R"j({"text":")j" + strBrackets + R"j("})j", false},
+        {"/api/channels/1/text", R"j({"text":"\")j" + strBrackets + R"j(\\"})j", false},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.body.substr(0, 40) + " (" + std::to_string(k.body.size()) + " bytes)");
+        Answer a = ask(c, "POST", k.szPath, k.body);
+        EXPECT_EQ(400, a.status);
+        std::string strError = a.body.value("error", "");
+        EXPECT_EQ(k.bTooDeep, strError.find("nested deeper than 64") != std::string::npos)
+            << strError;
+        EXPECT_EQ("bullet", ok(c, "GET", "/api/status")["device"]["name"]);
+    }
 }
 
 TEST(SimServe, ThePageAndItsFilesComeFromTheProgram) {

@@ -1,4 +1,6 @@
 // Operations on time: the clock, the day/night state, the scheduler and why it chose a scheme.
+#include <map>
+
 #include "IaSim.h"
 #include "SimFormat.h"
 #include "SimOps.h"
@@ -165,17 +167,40 @@ DayNightReport dayNight(SimCamera& p_objCamera, int p_nChannel, std::optional<bo
     return stReport;
 }
 
-RunReport run(SimCamera& p_objCamera, long long p_nSeconds) {
+double runWait(long long p_nSeconds) {
+    return static_cast<double>(p_nSeconds) * zqsim::timeScale();
+}
+
+RunStart runBegin(SimCamera& p_objCamera) {
+    RunStart stStart;
+    stStart.channels = p_objCamera.runningChannels();
+    for (int nChannel : stStart.channels)
+        stStart.schemes.push_back(p_objCamera.currentScheme(nChannel));
+    return stStart;
+}
+
+// The channels running at either end: while a server waited, other requests may have stopped
+// or started some.
+RunReport runEnd(SimCamera& p_objCamera, const RunStart& p_stStart, long long p_nSeconds) {
     RunReport stReport;
     stReport.seconds = p_nSeconds;
-    std::vector<int> vecChannels = p_objCamera.runningChannels();
-    std::vector<int> vecBefore;
-    for (int nChannel : vecChannels)
-        vecBefore.push_back(p_objCamera.currentScheme(nChannel));
-    simsig::sleepUnlessInterrupted(static_cast<double>(p_nSeconds) * zqsim::timeScale());
-    for (size_t i = 0; i < vecChannels.size(); ++i)
-        stReport.channels.push_back(changeOver(p_objCamera, vecChannels[i], vecBefore[i]));
+    std::map<int, SchemeChange> mapChanges;
+    for (size_t i = 0; i < p_stStart.channels.size(); ++i)
+        mapChanges[p_stStart.channels[i]] = {p_stStart.channels[i], p_stStart.schemes[i], -1};
+    for (int nChannel : p_objCamera.runningChannels()) {
+        SchemeChange& stChange =
+            mapChanges.try_emplace(nChannel, SchemeChange{nChannel}).first->second;
+        stChange.after = p_objCamera.currentScheme(nChannel);
+    }
+    for (const auto& [nChannel, stChange] : mapChanges)
+        stReport.channels.push_back(stChange);
     return stReport;
+}
+
+RunReport run(SimCamera& p_objCamera, long long p_nSeconds) {
+    RunStart stStart = runBegin(p_objCamera);
+    simsig::sleepUnlessInterrupted(runWait(p_nSeconds));
+    return runEnd(p_objCamera, stStart, p_nSeconds);
 }
 
 TickReport tick(SimCamera& p_objCamera, int p_nChannel, long long p_nPasses) {

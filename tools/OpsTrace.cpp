@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <utility>
 
 #include "IaSim.h"
 #include "SimFormat.h"
@@ -33,6 +34,23 @@ bool sameCall(const TraceLine& p_stA, const TraceLine& p_stB) {
            p_stA.words == p_stB.words && p_stA.status == p_stB.status && p_stA.kept == p_stB.kept;
 }
 
+Notification notificationOf(const RecordingVideoModule::Notification& p_stNote) {
+    return {p_stNote.channel, p_stNote.key, simkeys::keyIdName(p_stNote.key), p_stNote.value};
+}
+
+// A run of identical calls is one line with its count: the scheduler reads the day/night state
+// on every pass, and repeats would flood the trace.
+void appendLines(const std::vector<iasim::Call>& p_vecCalls, std::vector<TraceLine>& p_vecLines) {
+    for (const iasim::Call& stCall : p_vecCalls) {
+        TraceLine stLine = traceLine(stCall);
+        if (!p_vecLines.empty() && sameCall(p_vecLines.back(), stLine)) {
+            ++p_vecLines.back().repeat;
+        } else {
+            p_vecLines.push_back(stLine);
+        }
+    }
+}
+
 }  // namespace
 
 const char* optionName(int p_nOption) {
@@ -52,24 +70,24 @@ const char* optionName(int p_nOption) {
     }
 }
 
-// A run of identical calls is one line with its count: the scheduler reads the day/night state
-// on every pass, and repeats would flood the trace.
+TracePage ispTracePage(size_t p_nCursor, size_t p_nMax) {
+    TracePage stPage;
+    stPage.next = p_nCursor;
+    appendLines(iasim::callsSince(stPage.next, p_nMax, stPage.more), stPage.calls);
+    return stPage;
+}
+
 TraceReport ispTraceSince(size_t& p_nCursor) {
-    TraceReport stReport;
-    for (const iasim::Call& stCall : iasim::callsSince(p_nCursor)) {
-        TraceLine stLine = traceLine(stCall);
-        if (!stReport.calls.empty() && sameCall(stReport.calls.back(), stLine)) {
-            ++stReport.calls.back().repeat;
-        } else {
-            stReport.calls.push_back(stLine);
-        }
-    }
-    return stReport;
+    TracePage stPage = ispTracePage(p_nCursor, kTracePage);
+    p_nCursor = stPage.next;
+    return {std::move(stPage.calls)};
 }
 
 TraceReport ispTrace() {
     size_t nCursor = 0;
-    return ispTraceSince(nCursor);
+    TraceReport stReport;
+    appendLines(iasim::callsSince(nCursor), stReport.calls);
+    return stReport;
 }
 
 TraceSummary ispSummary() {
@@ -118,22 +136,26 @@ std::vector<std::string> IspRefusals::found() const {
     return vecFound;
 }
 
+VideoPage videoTracePage(SimCamera& p_objCamera, size_t p_nCursor, size_t p_nMax) {
+    VideoPage stPage;
+    stPage.next = p_nCursor;
+    for (const RecordingVideoModule::Notification& stNote :
+         p_objCamera.video().notificationsSince(stPage.next, p_nMax, stPage.more))
+        stPage.notifications.push_back(notificationOf(stNote));
+    return stPage;
+}
+
 VideoReport videoTraceSince(SimCamera& p_objCamera, size_t& p_nCursor) {
-    std::vector<RecordingVideoModule::Notification> vecNotes = p_objCamera.video().notifications();
-    if (p_nCursor > vecNotes.size()) p_nCursor = 0;  // cleared since
-    VideoReport stReport;
-    for (size_t i = p_nCursor; i < vecNotes.size(); ++i) {
-        const RecordingVideoModule::Notification& stNote = vecNotes[i];
-        stReport.notifications.push_back(
-            {stNote.channel, stNote.key, simkeys::keyIdName(stNote.key), stNote.value});
-    }
-    p_nCursor = vecNotes.size();
-    return stReport;
+    VideoPage stPage = videoTracePage(p_objCamera, p_nCursor, kTracePage);
+    p_nCursor = stPage.next;
+    return {std::move(stPage.notifications)};
 }
 
 VideoReport videoTrace(SimCamera& p_objCamera) {
-    size_t nCursor = 0;
-    return videoTraceSince(p_objCamera, nCursor);
+    VideoReport stReport;
+    for (const RecordingVideoModule::Notification& stNote : p_objCamera.video().notifications())
+        stReport.notifications.push_back(notificationOf(stNote));
+    return stReport;
 }
 
 void clearVideoTrace(SimCamera& p_objCamera) {

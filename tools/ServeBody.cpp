@@ -16,10 +16,39 @@ std::string range(long long p_nMin, long long p_nMax) {
     return std::to_string(p_nMin) + " to " + std::to_string(p_nMax);
 }
 
+constexpr int kMaxNesting = 64;  // arrays and objects inside one another
+
+// The parser keeps its own stack, but copying, comparing or printing a value recurses once a
+// level: a body of 64 KiB can nest 32 000 deep and overflow the stack. Brackets inside strings
+// do not count.
+void checkNesting(const std::string& p_strBody) {
+    int nDepth = 0;
+    bool bInString = false;
+    for (size_t i = 0; i < p_strBody.size(); ++i) {
+        char c = p_strBody[i];
+        if (bInString) {
+            if (c == '\\') {
+                ++i;  // the escaped character, a quote included
+            } else if (c == '"') {
+                bInString = false;
+            }
+        } else if (c == '"') {
+            bInString = true;
+        } else if (c == '[' || c == '{') {
+            if (++nDepth > kMaxNesting)
+                throw HttpError(400, "the body is nested deeper than " +
+                                         std::to_string(kMaxNesting) + " levels");
+        } else if ((c == ']' || c == '}') && nDepth > 0) {
+            --nDepth;
+        }
+    }
+}
+
 }  // namespace
 
 Json objectBody(const std::string& p_strBody, std::initializer_list<const char*> p_lstFields) {
     if (p_strBody.empty()) return Json::object();
+    checkNesting(p_strBody);
     Json objBody = Json::parse(p_strBody, nullptr, false);
     if (objBody.is_discarded()) throw HttpError(400, "the body is not JSON");
     if (!objBody.is_object()) throw HttpError(400, "the body must be a JSON object");

@@ -21,8 +21,8 @@ class HttpError : public std::runtime_error {
 
 namespace webapi {
 
-// The body as a JSON object (an empty body is {}); 400 when it is not one or holds a field
-// other than p_lstFields.
+// The body as a JSON object (an empty body is {}); 400 when it is not one, when it nests arrays
+// and objects deeper than 64 levels or when it holds a field other than p_lstFields.
 Json objectBody(const std::string& p_strBody, std::initializer_list<const char*> p_lstFields);
 // A field, or 400 saying what it should have been. The optional forms answer false when the
 // field is absent.

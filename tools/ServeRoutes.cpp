@@ -7,10 +7,12 @@
 #include <sstream>
 #include <tuple>
 
+#include "IaSim.h"
 #include "ServeBody.h"
 #include "SimFormat.h"
 #include "SimKeys.h"
 #include "SimOps.h"
+#include "SimSignals.h"
 #include "StyleDiff.h"
 #include "internal/DevicePaths.h"
 #include "internal/DeviceTypes.h"
@@ -20,12 +22,21 @@ namespace webapi {
 namespace {
 
 constexpr size_t kMaxText = 16 * 1024;       // a pair or list text
-constexpr long long kMaxRunSeconds = 86400;  // a simulated day
+constexpr long long kMaxRunSeconds = 86400;  // a simulated day, however fast time runs
 constexpr long long kMaxTicks = 1000;
 constexpr long long kMaxValue = 0xFFFFFFFFLL;  // a value word, as typed
 
 int channelOf(Call& c) {
     return static_cast<int>(pathNumber(c.args.at(0), 1, c.channels, "channel", 404));
+}
+
+// A route that changes something answers with what the ISP and the video module received
+// while it ran.
+template <Handler kChange>
+Json changing(Call& c) {
+    ChangeMark stMark = markChange(c.camera);
+    Json objResult = kChange(c);
+    return changeAnswer(c.camera, stMark, std::move(objResult));
 }
 
 // An operation on the channel of the path that reads it.
@@ -241,9 +252,26 @@ Json postDayNight(Call& c) {
     return simops::dayNight(c.camera, nChannel, bNight);
 }
 
+// The whole run at once, in whatever the transport holds (see Access::kRun).
 Json postRun(Call& c) {
-    Json objBody = objectBody(c.body, {"seconds"});
-    return simops::run(c.camera, intField(objBody, "seconds", 1, kMaxRunSeconds));
+    RunPlan stPlan = planRun(c);
+    simops::RunStart stStart = simops::runBegin(c.camera);
+    simsig::sleepUnlessInterrupted(stPlan.wait);
+    return simops::runEnd(c.camera, stStart, stPlan.seconds);
+}
+
+std::string secondsText(double p_dSeconds) {
+    char szText[32];
+    snprintf(szText, sizeof szText, "%g s", p_dSeconds);
+    return szText;
+}
+
+long long mostRunSeconds() {
+    double dPerSecond = simops::runWait(1);
+    if (dPerSecond <= 0) return kMaxRunSeconds;
+    // The margin keeps a bound such as 10 / 0.005 from rounding down to one second less.
+    constexpr double kMargin = 1e-9;
+    return std::min(kMaxRunSeconds, static_cast<long long>(kMaxRunWait / dPerSecond + kMargin));
 }
 
 Json postTick(Call& c) {
@@ -263,14 +291,27 @@ size_t cursorOf(const Call& c, const char* p_szName) {
                : static_cast<size_t>(pathNumber(strCursor, 0, LLONG_MAX, "cursor", 400));
 }
 
+size_t limitOf(const Call& c) {
+    std::string strLimit = queryValue(c, "limit");
+    if (strLimit.empty()) return simops::kTracePage;
+    long long nLimit = pathNumber(strLimit, LLONG_MIN, LLONG_MAX, "limit", 400);
+    if (nLimit < 1 || nLimit > static_cast<long long>(simops::kTracePage))
+        throw HttpError(400, "\"limit\" must be 1 to " + std::to_string(simops::kTracePage));
+    return static_cast<size_t>(nLimit);
+}
+
+// One page: at most the limit of calls and of notifications, with the cursors past them.
 Json getTrace(Call& c) {
-    size_t nSince = cursorOf(c, "since");
-    size_t nVideoSince = cursorOf(c, "videoSince");
+    size_t nLimit = limitOf(c);
+    TracePage stIsp = simops::ispTracePage(cursorOf(c, "since"), nLimit);
+    VideoPage stVideo = simops::videoTracePage(c.camera, cursorOf(c, "videoSince"), nLimit);
     Json objTrace;
-    objTrace["calls"] = simops::ispTraceSince(nSince).calls;
-    objTrace["next"] = nSince;
-    objTrace["video"] = simops::videoTraceSince(c.camera, nVideoSince).notifications;
-    objTrace["videoNext"] = nVideoSince;
+    objTrace["calls"] = stIsp.calls;
+    objTrace["next"] = stIsp.next;
+    objTrace["more"] = stIsp.more;
+    objTrace["video"] = stVideo.notifications;
+    objTrace["videoNext"] = stVideo.next;
+    objTrace["videoMore"] = stVideo.more;
     return objTrace;
 }
 
@@ -323,36 +364,36 @@ Json postFaults(Call& c) {
 std::vector<Route> buildRoutes() {
     using A = Access;
     const std::tuple<const char*, const char*, Access, Handler> kTable[] = {
-        {"GET", "/api/status", A::kRead, getStatus},
-        {"POST", "/api/device", A::kAloneChange, postDevice},
-        {"POST", CH "/init", A::kAloneChange, actOnChannel<simops::init>},
-        {"POST", CH "/uinit", A::kAloneChange, actOnChannel<simops::uinit>},
-        {"GET", CH "/style", A::kRead, getStyle},
-        {"GET", CH "/style/diff", A::kRead, getStyleDiff},
-        {"GET", CH "/keys", A::kRead, getKeys},
-        {"GET", CH "/values", A::kRead, getValues},
-        {"POST", CH "/values", A::kChange, postValues},
-        {"POST", CH "/text", A::kChange, postText},
-        {"POST", CH "/list", A::kRead, postList},
-        {"GET", CH "/export", A::kRead, readChannel<simops::exportScheme>},
-        {"GET", CH "/ranges", A::kRead, readChannel<simops::ranges>},
-        {"GET", CH "/ranges/*", A::kRead, getRange},
-        {"GET", CH "/schemes", A::kRead, getSchemes},
-        {"POST", CH "/scheme", A::kChange, postScheme},
-        {"POST", CH "/mode", A::kChange, postMode},
-        {"POST", CH "/flush", A::kChange, actOnChannel<simops::flush>},
-        {"POST", CH "/reload", A::kChange, actOnChannel<simops::reload>},
-        {"POST", CH "/reset", A::kChange, actOnChannel<simops::reset>},
-        {"GET", CH "/schedule", A::kRead, readChannel<simops::schedule>},
-        {"GET", CH "/daynight", A::kRead, getDayNight},
-        {"POST", CH "/daynight", A::kAloneChange, postDayNight},
-        {"POST", CH "/tick", A::kAloneChange, postTick},
-        {"GET", "/api/clock", A::kRead, getClock},
+        {"GET", "/api/status", A::kShared, getStatus},
+        {"POST", "/api/device", A::kAlone, changing<postDevice>},
+        {"POST", CH "/init", A::kAlone, changing<actOnChannel<simops::init>>},
+        {"POST", CH "/uinit", A::kAlone, changing<actOnChannel<simops::uinit>>},
+        {"GET", CH "/style", A::kShared, getStyle},
+        {"GET", CH "/style/diff", A::kShared, getStyleDiff},
+        {"GET", CH "/keys", A::kShared, getKeys},
+        {"GET", CH "/values", A::kShared, getValues},
+        {"POST", CH "/values", A::kShared, changing<postValues>},
+        {"POST", CH "/text", A::kShared, changing<postText>},
+        {"POST", CH "/list", A::kShared, postList},
+        {"GET", CH "/export", A::kShared, readChannel<simops::exportScheme>},
+        {"GET", CH "/ranges", A::kShared, readChannel<simops::ranges>},
+        {"GET", CH "/ranges/*", A::kShared, getRange},
+        {"GET", CH "/schemes", A::kShared, getSchemes},
+        {"POST", CH "/scheme", A::kShared, changing<postScheme>},
+        {"POST", CH "/mode", A::kShared, changing<postMode>},
+        {"POST", CH "/flush", A::kShared, changing<actOnChannel<simops::flush>>},
+        {"POST", CH "/reload", A::kShared, changing<actOnChannel<simops::reload>>},
+        {"POST", CH "/reset", A::kShared, changing<actOnChannel<simops::reset>>},
+        {"GET", CH "/schedule", A::kShared, readChannel<simops::schedule>},
+        {"GET", CH "/daynight", A::kShared, getDayNight},
+        {"POST", CH "/daynight", A::kAlone, changing<postDayNight>},
+        {"POST", CH "/tick", A::kAlone, changing<postTick>},
+        {"GET", "/api/clock", A::kShared, getClock},
         {"POST", "/api/clock", A::kAlone, postClock},
-        {"POST", "/api/run", A::kChange, postRun},
-        {"GET", "/api/trace", A::kRead, getTrace},
+        {"POST", "/api/run", A::kRun, postRun},
+        {"GET", "/api/trace", A::kShared, getTrace},
         {"DELETE", "/api/trace", A::kAlone, deleteTrace},
-        {"GET", "/api/faults", A::kRead, getFaults},
+        {"GET", "/api/faults", A::kShared, getFaults},
         {"POST", "/api/faults", A::kAlone, postFaults},
     };
     std::vector<Route> vecRoutes;
@@ -385,6 +426,51 @@ bool Route::matches(const std::string& p_strPath, std::vector<std::string>& p_ve
 const std::vector<Route>& routes() {
     static const std::vector<Route> s_vecRoutes = buildRoutes();
     return s_vecRoutes;
+}
+
+ChangeMark markChange(SimCamera& p_objCamera) {
+    return {iasim::callsLogged(), p_objCamera.video().notificationsLogged()};
+}
+
+Json changeAnswer(SimCamera& p_objCamera, const ChangeMark& p_stMark, Json p_objResult) {
+    TracePage stIsp = simops::ispTracePage(p_stMark.isp, simops::kTracePage);
+    VideoPage stVideo = simops::videoTracePage(p_objCamera, p_stMark.video, simops::kTracePage);
+    Json objAnswer;
+    objAnswer["result"] = std::move(p_objResult);
+    objAnswer["isp"] = stIsp.calls;
+    objAnswer["ispNext"] = stIsp.next;
+    objAnswer["ispMore"] = stIsp.more;
+    objAnswer["video"] = stVideo.notifications;
+    objAnswer["videoNext"] = stVideo.next;
+    objAnswer["videoMore"] = stVideo.more;
+    return objAnswer;
+}
+
+RunPlan planRun(Call& p_stCall) {
+    Json objBody = objectBody(p_stCall.body, {"seconds"});
+    auto it = objBody.find("seconds");
+    if (it == objBody.end()) throw HttpError(400, "\"seconds\" is missing");
+    long long nMost = mostRunSeconds();
+    long long nSeconds = 0;  // stays out of range unless a whole number that fits
+    if (it->is_number_integer() &&
+        !(it->is_number_unsigned() && it->get<unsigned long long>() > LLONG_MAX))
+        nSeconds = it->get<long long>();
+    if (nSeconds < 1 || nSeconds > nMost)
+        throw HttpError(400, "\"seconds\" must be a whole number from 1 to " +
+                                 std::to_string(nMost) + ": one request waits at most " +
+                                 secondsText(kMaxRunWait) + " of real time (" +
+                                 secondsText(simops::runWait(1)) +
+                                 " a simulated second); send several for a longer run");
+    return {nSeconds, simops::runWait(nSeconds)};
+}
+
+RunInProgress startRun(SimCamera& p_objCamera, const RunPlan& p_stPlan) {
+    return {p_stPlan, markChange(p_objCamera), simops::runBegin(p_objCamera)};
+}
+
+Json finishRun(SimCamera& p_objCamera, const RunInProgress& p_stRun) {
+    RunReport stReport = simops::runEnd(p_objCamera, p_stRun.start, p_stRun.plan.seconds);
+    return changeAnswer(p_objCamera, p_stRun.mark, stReport);
 }
 
 void startChannels(SimCamera& p_objCamera) {

@@ -7,14 +7,30 @@
 #include <vector>
 
 #include "SimCamera.h"
+#include "SimOps.h"
 #include "SimResults.h"
 
 namespace webapi {
 
-// Reads and controller changes share the session (the controllers' own locks order them);
-// changes of the session itself (channels, device, faults, clock) run alone. A change answers
-// with the ISP calls and video notifications made while it ran.
-enum class Access { kRead, kChange, kAlone, kAloneChange };
+// How a request shares the session with the requests running beside it. Reads and changes of
+// the controllers share it (the controllers' own locks order them); changes of the session
+// itself (channels, device, day/night, faults, clock, tick) have it alone. A route's handler
+// gives the whole answer, a change's with the ISP calls and video notifications made while it
+// ran (see changeAnswer).
+enum class Access {
+    kShared,
+    kAlone,
+    // POST /api/run, which waits while the scheduler threads make their passes: planRun, then
+    // startRun sharing the session, then the plan's wait holding nothing (the connection set
+    // aside), then finishRun sharing it again, whose answer is the change's. Holding the
+    // session through the wait would keep every request that runs alone waiting behind it.
+    // Its handler does all three at once and answers the bare report, for a transport that
+    // keeps the session shared throughout and adds the ISP calls and notifications itself.
+    kRun,
+    // Names a transport may still use.
+    kRead = kShared,
+    kAloneChange = kAlone,
+};
 
 struct Call {
     SimCamera& camera;
@@ -37,6 +53,38 @@ struct Route {
 };
 
 const std::vector<Route>& routes();
+
+// Where the ISP call log and the video notification log stood when a change began.
+struct ChangeMark {
+    size_t isp = 0;
+    size_t video = 0;
+};
+ChangeMark markChange(SimCamera& p_objCamera);
+// {"result", "isp", "ispNext", "ispMore", "video", "videoNext", "videoMore"}: what was logged
+// since the mark, at most a page (simops::kTracePage) of each; when more is waiting, the rest
+// is read through GET /api/trace from the cursors ispNext and videoNext.
+Json changeAnswer(SimCamera& p_objCamera, const ChangeMark& p_stMark, Json p_objResult);
+
+// A run as POST /api/run asks for it: the simulated seconds, and the real seconds to wait
+// between startRun and finishRun.
+struct RunPlan {
+    long long seconds = 0;
+    double wait = 0;
+};
+// The most real time one run request waits: a longer run is sent as several.
+constexpr double kMaxRunWait = 10;
+// The request's run; HttpError 400 (naming the most seconds accepted) when the body asks for
+// none or for one whose wait would pass kMaxRunWait.
+RunPlan planRun(Call& p_stCall);
+struct RunInProgress {
+    RunPlan plan;
+    ChangeMark mark;
+    simops::RunStart start;
+};
+// Each with the session shared; finishRun answers as a change does.
+RunInProgress startRun(SimCamera& p_objCamera, const RunPlan& p_stPlan);
+Json finishRun(SimCamera& p_objCamera, const RunInProgress& p_stRun);
+
 // The session as the page first needs it: every channel of the device started.
 void startChannels(SimCamera& p_objCamera);
 

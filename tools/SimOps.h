@@ -58,6 +58,18 @@ ClockReport clock(SimCamera& p_objCamera);
 ClockReport setClock(SimCamera& p_objCamera, int p_nHour, int p_nMinute);
 ClockReport useRealClock(SimCamera& p_objCamera);
 DayNightReport dayNight(SimCamera& p_objCamera, int p_nChannel, std::optional<bool> p_optNight);
+// A run of p_nSeconds simulated seconds lets the scheduler threads make their passes for that
+// long, which takes runWait(p_nSeconds) seconds of real time. A server runs it in three steps so
+// that nothing holds the session while it waits: runBegin notes each running channel's scheme,
+// the caller waits, and runEnd reports the schemes each channel went from and to (-1 for a
+// channel that was not running at that end). run does the three in one.
+struct RunStart {
+    std::vector<int> channels;
+    std::vector<int> schemes;
+};
+double runWait(long long p_nSeconds);
+RunStart runBegin(SimCamera& p_objCamera);
+RunReport runEnd(SimCamera& p_objCamera, const RunStart& p_stStart, long long p_nSeconds);
 RunReport run(SimCamera& p_objCamera, long long p_nSeconds);
 TickReport tick(SimCamera& p_objCamera, int p_nChannel, long long p_nPasses);
 
@@ -78,12 +90,22 @@ LensLockReport lensLock(SimCamera& p_objCamera, int p_nChannel, std::optional<bo
 VersionReport version(SimCamera& p_objCamera, int p_nChannel);
 
 // ---- what the stand-ins received
+// The most ISP calls, and the most video notifications, one page of the trace holds: however
+// much the logs hold, a page copies little.
+constexpr size_t kTracePage = 2000;
+// Every call held.
 TraceReport ispTrace();
-// What was logged at or after the cursor (0: all that is held); the cursor moves past it.
+// At most p_nMax calls logged at or after the cursor (0: the first held), a run of identical
+// ones as one line with its count.
+TracePage ispTracePage(size_t p_nCursor, size_t p_nMax);
+// A page of kTracePage calls; the cursor moves past it.
 TraceReport ispTraceSince(size_t& p_nCursor);
 TraceSummary ispSummary();
 void clearIspTrace();
 VideoReport videoTrace(SimCamera& p_objCamera);
+// At most p_nMax notifications logged at or after the cursor (0: the first held).
+VideoPage videoTracePage(SimCamera& p_objCamera, size_t p_nCursor, size_t p_nMax);
+// A page of kTracePage notifications; the cursor moves past it.
 VideoReport videoTraceSince(SimCamera& p_objCamera, size_t& p_nCursor);
 void clearVideoTrace(SimCamera& p_objCamera);
 // The ISP calls made while one lives that answered a status other than 0, in words: a library

@@ -344,6 +344,14 @@ struct TraceReport {
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(TraceReport, calls)
 
+// One page of the trace: what was logged at or after a cursor, the cursor past it, and whether
+// more was waiting after it.
+struct TracePage {
+    std::vector<TraceLine> calls;
+    size_t next = 0;
+    bool more = false;
+};
+
 struct OptionUse {
     std::string option;
     size_t calls = 0;
@@ -370,6 +378,12 @@ struct VideoReport {
     std::vector<Notification> notifications;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(VideoReport, notifications)
+
+struct VideoPage {
+    std::vector<Notification> notifications;
+    size_t next = 0;
+    bool more = false;
+};
 
 struct StyleReport {
     int channel = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -519,13 +520,20 @@ size_t callsLogged() {
 }
 
 std::vector<Call> callsSince(size_t& p_nCursor) {
+    bool bMore = false;
+    return callsSince(p_nCursor, SIZE_MAX, bMore);
+}
+
+std::vector<Call> callsSince(size_t& p_nCursor, size_t p_nMax, bool& p_bMore) {
     Model& m = model();
     std::lock_guard<std::mutex> lock(m.mutex);
-    size_t nFirst = p_nCursor > m.nDropped ? p_nCursor - m.nDropped : 0;
-    p_nCursor = m.nDropped + m.vecCalls.size();
-    if (nFirst >= m.vecCalls.size()) return {};
+    size_t nHeld = m.vecCalls.size();
+    size_t nFirst = std::min(p_nCursor > m.nDropped ? p_nCursor - m.nDropped : 0, nHeld);
+    size_t nEnd = nFirst + std::min(p_nMax, nHeld - nFirst);
+    p_nCursor = m.nDropped + nEnd;
+    p_bMore = nEnd < nHeld;
     return std::vector<Call>(m.vecCalls.begin() + static_cast<std::ptrdiff_t>(nFirst),
-                             m.vecCalls.end());
+                             m.vecCalls.begin() + static_cast<std::ptrdiff_t>(nEnd));
 }
 
 Unrecorded::Unrecorded() : m_bWas(t_bUnrecorded) {

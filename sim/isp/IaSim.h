@@ -83,6 +83,8 @@ void clearCalls();
 size_t callsLogged();
 // The calls still held that were logged at or after the cursor, which moves past them.
 std::vector<Call> callsSince(size_t& p_nCursor);
+// At most p_nMax of them, copying only those; p_bMore tells whether more were held after them.
+std::vector<Call> callsSince(size_t& p_nCursor, size_t p_nMax, bool& p_bMore);
 
 // While one lives, the calls of its thread are served but not logged: the simulated camera's
 // own look-ups stay out of the trace of what the host's operations sent.

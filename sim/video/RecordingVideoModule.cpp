@@ -1,5 +1,7 @@
 #include "RecordingVideoModule.h"
 
+#include <algorithm>
+
 int RecordingVideoModule::getStreamParams(std::vector<AVStreamParam>& p_vecStreams) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_nStreamQueries;
@@ -9,6 +11,14 @@ int RecordingVideoModule::getStreamParams(std::vector<AVStreamParam>& p_vecStrea
 
 int RecordingVideoModule::notifySensorParam(int p_nChannel, int p_nKey, int p_nValue) const {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // A session left running keeps notifying: only the latest are kept, dropping the older half
+    // at a time so that recording stays cheap.
+    if (m_vecNotifications.size() >= 2 * kNotificationLogLimit) {
+        m_vecNotifications.erase(
+            m_vecNotifications.begin(),
+            m_vecNotifications.begin() + static_cast<std::ptrdiff_t>(kNotificationLogLimit));
+        m_nDropped += kNotificationLogLimit;
+    }
     m_vecNotifications.push_back({p_nChannel, p_nKey, p_nValue});
     for (const auto& entry : m_vecNotifyStatus) {
         if (entry.first == p_nKey || entry.first == -1) return entry.second;
@@ -37,8 +47,27 @@ std::vector<RecordingVideoModule::Notification> RecordingVideoModule::notificati
     return m_vecNotifications;
 }
 
+size_t RecordingVideoModule::notificationsLogged() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nDropped + m_vecNotifications.size();
+}
+
+std::vector<RecordingVideoModule::Notification> RecordingVideoModule::notificationsSince(
+    size_t& p_nCursor, size_t p_nMax, bool& p_bMore) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    size_t nHeld = m_vecNotifications.size();
+    size_t nFirst = std::min(p_nCursor > m_nDropped ? p_nCursor - m_nDropped : 0, nHeld);
+    size_t nEnd = nFirst + std::min(p_nMax, nHeld - nFirst);
+    p_nCursor = m_nDropped + nEnd;
+    p_bMore = nEnd < nHeld;
+    return std::vector<Notification>(
+        m_vecNotifications.begin() + static_cast<std::ptrdiff_t>(nFirst),
+        m_vecNotifications.begin() + static_cast<std::ptrdiff_t>(nEnd));
+}
+
 void RecordingVideoModule::clearNotifications() {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_nDropped += m_vecNotifications.size();
     m_vecNotifications.clear();
 }
 

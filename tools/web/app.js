@@ -7,6 +7,7 @@
 
 const TRACE_KEEP = 500;         // lines kept in the trace list
 const TRACE_POLL_MS = 1000;
+const TRACE_PAGES = 20;         // pages read in one poll: a long log is caught up over a few
 const STATUS_POLL_MS = 3000;    // notices scheme switches the scheduler makes on its own
 const DIFF_CONTEXT = 3;         // unchanged lines kept around each change
 const CAUSED_SHOWN = 60;        // calls listed under a change before the rest are summed up
@@ -405,17 +406,21 @@ function addTraceRows(rows) {
   while (list.childElementCount > TRACE_KEEP) list.lastElementChild.remove();
 }
 
+// The server answers a page at a time and says when more is waiting; only the latest lines are
+// kept, so only those are drawn.
 async function pollTrace() {
   try {
-    if (!$('#trace-pause').checked) {
-      const epoch = state.traceEpoch;
+    const epoch = state.traceEpoch;
+    for (let page = 0; page < TRACE_PAGES && !$('#trace-pause').checked; page += 1) {
       const answer = await api('GET', `/api/trace?since=${state.traceNext}&videoSince=${state.videoNext}`);
-      if (answer && epoch === state.traceEpoch) {
-        const rows = [...(answer.calls || []).map((c) => traceRow(c)), ...(answer.video || []).map((v) => videoRow(v))];
-        if (rows.length) addTraceRows(rows);
-        if (typeof answer.next === 'number') state.traceNext = answer.next;
-        if (typeof answer.videoNext === 'number') state.videoNext = answer.videoNext;
-      }
+      if (!answer || epoch !== state.traceEpoch) break;
+      const calls = (answer.calls || []).slice(-TRACE_KEEP);
+      const video = (answer.video || []).slice(-TRACE_KEEP);
+      const rows = [...calls.map((c) => traceRow(c)), ...video.map((v) => videoRow(v))];
+      if (rows.length) addTraceRows(rows);
+      if (typeof answer.next === 'number') state.traceNext = answer.next;
+      if (typeof answer.videoNext === 'number') state.videoNext = answer.videoNext;
+      if (!answer.more && !answer.videoMore) break;
     }
   } catch (error) {
     setStatus(`trace: ${describeError(error)}`, 'error');
