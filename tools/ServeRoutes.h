@@ -24,12 +24,8 @@ enum class Access {
     // startRun sharing the session, then the plan's wait holding nothing (the connection set
     // aside), then finishRun sharing it again, whose answer is the change's. Holding the
     // session through the wait would keep every request that runs alone waiting behind it.
-    // Its handler does all three at once and answers the bare report, for a transport that
-    // keeps the session shared throughout and adds the ISP calls and notifications itself.
+    // Its handler does all three at once, for a caller that can hold the session throughout.
     kRun,
-    // Names a transport may still use.
-    kRead = kShared,
-    kAloneChange = kAlone,
 };
 
 struct Call {

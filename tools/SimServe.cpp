@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <shared_mutex>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "ServeAccessLog.h"
 #include "ServeAuth.h"
 #include "ServeBody.h"
+#include "ServeDelays.h"
 #include "ServeHttp.h"
 #include "ServeRoutes.h"
 #include "SimFormat.h"
@@ -61,6 +63,12 @@ const char* contentType(const std::string& p_strName) {
     if (endsWith(".js")) return "text/javascript; charset=utf-8";
     if (endsWith(".css")) return "text/css; charset=utf-8";
     return "application/octet-stream";
+}
+
+http::Answer withCommonHeaders(http::Answer p_stAnswer) {
+    p_stAnswer.headers.emplace_back("Cache-Control", "no-store");
+    p_stAnswer.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    return p_stAnswer;
 }
 
 http::Answer jsonAnswer(int p_nStatus, const Json& p_objBody) {
@@ -143,8 +151,9 @@ class SettingsServer : public http::Application {
     void allowHosts();
     void checkHost(const http::Request& p_stHead) const;
     bool serveAsset(const http::Request& p_stReq, http::Answer& p_stAnswer) const;
-    http::Answer serveApi(const http::Request& p_stReq);
+    std::optional<http::Answer> serveApi(http::Exchange& p_objExchange);
     Json runRoute(const webapi::Route& p_stRoute, webapi::Call& p_stCall);
+    void serveRun(http::Exchange& p_objExchange, webapi::Call& p_stCall);
     void waitForInterruption() const;
 
     SimCamera& m_objCamera;
@@ -156,6 +165,7 @@ class SettingsServer : public http::Application {
     std::set<std::string> m_setHosts;  // Host values this server answers to
     // Requests share the camera; those that change the session itself have it alone.
     std::shared_mutex m_mtxCamera;
+    ServeDelays m_objDelays;  // runs waiting for their answer
 };
 
 void SettingsServer::allowHosts() {
@@ -215,59 +225,75 @@ bool SettingsServer::serveAsset(const http::Request& p_stReq, http::Answer& p_st
 }
 
 Json SettingsServer::runRoute(const webapi::Route& p_stRoute, webapi::Call& p_stCall) {
-    using webapi::Access;
-    bool bAlone = p_stRoute.access == Access::kAlone || p_stRoute.access == Access::kAloneChange;
-    std::shared_lock<std::shared_mutex> objShared(m_mtxCamera, std::defer_lock);
-    std::unique_lock<std::shared_mutex> objAlone(m_mtxCamera, std::defer_lock);
-    bAlone ? objAlone.lock() : objShared.lock();
-    if (p_stRoute.access == Access::kRead || p_stRoute.access == Access::kAlone)
+    if (p_stRoute.access == webapi::Access::kAlone) {
+        std::unique_lock<std::shared_mutex> objAlone(m_mtxCamera);
         return p_stRoute.handler(p_stCall);
-    size_t nIsp = iasim::callsLogged();
-    size_t nVideo = m_objCamera.video().notifications().size();
-    Json objEnvelope;
-    objEnvelope["result"] = p_stRoute.handler(p_stCall);
-    objEnvelope["isp"] = simops::ispTraceSince(nIsp).calls;
-    objEnvelope["video"] = simops::videoTraceSince(m_objCamera, nVideo).notifications;
-    return objEnvelope;
+    }
+    std::shared_lock<std::shared_mutex> objShared(m_mtxCamera);
+    return p_stRoute.handler(p_stCall);
 }
 
-http::Answer SettingsServer::serveApi(const http::Request& p_stReq) {
+// A run lets the scheduler threads work for a while: the session is shared only to note where
+// things stand and to report, and the connection waits for its answer holding nothing.
+void SettingsServer::serveRun(http::Exchange& p_objExchange, webapi::Call& p_stCall) {
+    webapi::RunPlan stPlan = webapi::planRun(p_stCall);
+    webapi::RunInProgress stRun;
+    {
+        std::shared_lock<std::shared_mutex> objShared(m_mtxCamera);
+        stRun = webapi::startRun(m_objCamera, stPlan);
+    }
+    std::function<void(http::Answer)> fnAnswer = p_objExchange.defer();
+    auto dWait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(stPlan.wait));
+    m_objDelays.after(dWait, [this, stRun, fnAnswer] {
+        Json objAnswer;
+        {
+            std::shared_lock<std::shared_mutex> objShared(m_mtxCamera);
+            objAnswer = webapi::finishRun(m_objCamera, stRun);
+        }
+        fnAnswer(withCommonHeaders(jsonAnswer(200, objAnswer)));
+    });
+}
+
+// The route's answer, or none when the route answers later (a run).
+std::optional<http::Answer> SettingsServer::serveApi(http::Exchange& p_objExchange) {
+    const http::Request& stReq = p_objExchange.request();
     std::string strAllowed;
     std::vector<std::string> vecArgs;
     for (const webapi::Route& stRoute : webapi::routes()) {
-        if (!stRoute.matches(p_stReq.path, vecArgs)) continue;
-        if (p_stReq.method != stRoute.method) {
+        if (!stRoute.matches(stReq.path, vecArgs)) continue;
+        if (stReq.method != stRoute.method) {
             strAllowed += (strAllowed.empty() ? "" : ", ") + std::string(stRoute.method);
             continue;
         }
-        if (!p_stReq.body.empty() &&
-            p_stReq.header("Content-Type").rfind("application/json", 0) != 0)
+        if (!stReq.body.empty() && stReq.header("Content-Type").rfind("application/json", 0) != 0)
             throw HttpError(415, "send the body as application/json");
-        webapi::Call stCall{m_objCamera, m_nChannels, vecArgs, p_stReq.body, p_stReq.query};
-        return jsonAnswer(200, runRoute(stRoute, stCall));
+        webapi::Call stCall{m_objCamera, m_nChannels, vecArgs, stReq.body, stReq.query};
+        if (stRoute.access != webapi::Access::kRun)
+            return jsonAnswer(200, runRoute(stRoute, stCall));
+        serveRun(p_objExchange, stCall);
+        return std::nullopt;
     }
-    if (strAllowed.empty()) throw HttpError(404, "no such path: " + p_stReq.path);
-    http::Answer stAnswer = jsonAnswer(405, {{"error", p_stReq.method + " is not allowed on " +
-                                                           p_stReq.path + "; use " + strAllowed}});
+    if (strAllowed.empty()) throw HttpError(404, "no such path: " + stReq.path);
+    http::Answer stAnswer = jsonAnswer(405, {{"error", stReq.method + " is not allowed on " +
+                                                           stReq.path + "; use " + strAllowed}});
     stAnswer.headers.emplace_back("Allow", strAllowed);
     return stAnswer;
 }
 
 void SettingsServer::handle(http::Exchange& p_objExchange) {
     const http::Request& stReq = p_objExchange.request();
-    http::Answer stAnswer;
+    std::optional<http::Answer> optAnswer = http::Answer();
     try {
-        if (!serveAsset(stReq, stAnswer)) stAnswer = serveApi(stReq);
+        if (!serveAsset(stReq, *optAnswer)) optAnswer = serveApi(p_objExchange);
     } catch (const HttpError& e) {
-        stAnswer = jsonAnswer(e.status(), {{"error", e.what()}});
+        optAnswer = jsonAnswer(e.status(), {{"error", e.what()}});
     } catch (const CommandError& e) {
-        stAnswer = jsonAnswer(400, {{"error", e.what()}});
+        optAnswer = jsonAnswer(400, {{"error", e.what()}});
     } catch (const std::exception& e) {
-        stAnswer = jsonAnswer(500, {{"error", e.what()}});
+        optAnswer = jsonAnswer(500, {{"error", e.what()}});
     }
-    stAnswer.headers.emplace_back("Cache-Control", "no-store");
-    stAnswer.headers.emplace_back("X-Content-Type-Options", "nosniff");
-    p_objExchange.answer(std::move(stAnswer));
+    if (optAnswer) p_objExchange.answer(withCommonHeaders(std::move(*optAnswer)));
 }
 
 void SettingsServer::ended(const http::Request& p_stRequest, int p_nStatus, size_t p_nBytes,
@@ -298,6 +324,7 @@ int SettingsServer::run(const http::Tls* p_pTls) {
             urlHost(m_stSettings.strAddress).c_str(), m_nPort);
     simout::flushAnswers();
     waitForInterruption();
+    m_objDelays.stop();  // a run still waiting is answered by the server's stop
     objServer.stop();
     return kExitSignal + simsig::interruption();
 }
