@@ -431,8 +431,10 @@ TEST(SimServe, SixteenReadersOfAFullTraceLeaveTheServerSmall) {
         vecReaders.emplace_back([&] {
             httplib::Client r = s.client();
             Answer a = ask(r, "GET", "/api/trace?since=0&videoSince=0");
-            if (a.status != 200 || rawCalls(a.body["calls"]) != kTracePage || !a.body["more"])
+            if (a.status != 200 || rawCalls(a.body["calls"]) != kTracePage || !a.body["more"]) {
                 ++nFailures;
+                ADD_FAILURE() << "answered " << a.status << ": " << a.body.dump().substr(0, 200);
+            }
         });
     }
     for (std::thread& t : vecReaders)

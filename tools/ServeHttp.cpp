@@ -6,10 +6,13 @@
 #include <netinet/in.h>
 #include <sys/random.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -19,7 +22,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr unsigned kWorkers = 4;             // event loops; a handler never waits long
+constexpr unsigned kWorkers = 2;   // event loops: they only read and write
+constexpr unsigned kHandlers = 4;  // threads that answer whole requests
+constexpr int kBacklog = 128;      // a browser opens six connections at once             // event
+                                   // loops; a handler never waits long
 constexpr size_t kConnectionMemory = 32768;  // per connection: the header block and the buffers
 constexpr unsigned kNonceSlots = 1024;       // Digest nonces remembered
 constexpr unsigned kDigestRandomBytes = 32;
@@ -49,15 +55,25 @@ class Server::Impl : public Exchange {
         : m_objApp(p_objApp), m_stLimits(p_stLimits) {}
     ~Impl() override { stop(); }
 
-    bool start(const std::string& p_strAddress, int p_nPort, const Tls* p_pTls,
-               std::string& p_strWhy);
+    bool listen(const std::string& p_strAddress, int p_nPort, std::string& p_strWhy);
+    bool start(const Tls* p_pTls, std::string& p_strWhy);
     void stop();
     int port() const { return m_nPort; }
 
-    // Exchange, for the request the calling worker is handling.
-    const Request& request() const override { return t_pPending->request; }
+    // Exchange, for the request the calling handler thread is handling.
+    const Request& request() const override { return t_pCurrent->pending->request; }
     void answer(Answer p_stAnswer) override;
     std::function<void(Answer)> defer() override;
+
+    // A whole request waits for its answer with its connection suspended: the event loops only
+    // ever read and write, so a request that takes long to answer delays no other client, and
+    // time limits count only what the clients do.
+    struct Deferred {
+        MHD_Connection* conn;
+        Pending* pending;
+        bool done = false;
+        bool handedOver = false;  // the application answers later itself
+    };
 
     // MHD's callbacks.
     MHD_Result onAccess(MHD_Connection* p_pConn, const char* p_szUrl, const char* p_szMethod,
@@ -78,6 +94,7 @@ class Server::Impl : public Exchange {
     void markServing(MHD_Connection* p_pConn, bool p_bServing);
     void logged(Pending& p_stPending, int p_nStatus, size_t p_nBytes);
     std::unique_ptr<Answer> bodyRefusal(const Request& p_stHead) const;
+    static Answer stopping() { return Answer::make(503, "{\"error\":\"the server is stopping\"}"); }
     Answer bodyTooLarge() const {
         return Answer::make(413, "{\"error\":\"the body is larger than " +
                                      std::to_string(m_stLimits.bodyBytes) + " bytes\"}");
@@ -88,6 +105,8 @@ class Server::Impl : public Exchange {
     Application& m_objApp;
     Limits m_stLimits;
     MHD_Daemon* m_pDaemon = nullptr;
+    int m_nListen = -1;  // the listening socket until the daemon takes it
+    int m_nFamily = AF_INET;
     int m_nPort = 0;
     unsigned char m_aRandom[kDigestRandomBytes] = {};
     std::string m_strCert, m_strKey;  // MHD keeps pointers to them
@@ -95,27 +114,27 @@ class Server::Impl : public Exchange {
     std::mutex m_mtxLinks;
     std::map<MHD_Connection*, Link> m_mapLinks;
 
-    // Requests answered later: suspended connections, resumed with their answer.
-    struct Deferred {
-        MHD_Connection* conn;
-        Pending* pending;
-        bool done = false;
-    };
+    // Requests waiting for their answer, and the handlers that answer them.
     std::mutex m_mtxDeferred;
     std::set<std::shared_ptr<Deferred>> m_setDeferred;
     bool m_bStopping = false;
+    std::deque<std::shared_ptr<Deferred>> m_deqWork;
+    std::condition_variable m_cvWork;
+    std::vector<std::thread> m_vecHandlers;
+    void handlerLoop();
+    void finish(const std::shared_ptr<Deferred>& p_pDeferred, const Answer& p_stAnswer);
 
     std::atomic<bool> m_bWatching{false};
     std::mutex m_mtxWatch;
     std::condition_variable m_cvWatch;
     std::thread m_objWatch;
 
-    static thread_local Pending* t_pPending;
-    static thread_local MHD_Connection* t_pConn;
+    static thread_local Deferred* t_pCurrent;
+    static thread_local std::shared_ptr<Deferred>* t_ppCurrent;
 };
 
-thread_local Pending* Server::Impl::t_pPending = nullptr;
-thread_local MHD_Connection* Server::Impl::t_pConn = nullptr;
+thread_local Server::Impl::Deferred* Server::Impl::t_pCurrent = nullptr;
+thread_local std::shared_ptr<Server::Impl::Deferred>* Server::Impl::t_ppCurrent = nullptr;
 
 namespace {
 
@@ -234,11 +253,35 @@ std::string Request::header(const char* p_szName) const {
 
 // ---- starting and stopping
 
-bool Server::Impl::start(const std::string& p_strAddress, int p_nPort, const Tls* p_pTls,
-                         std::string& p_strWhy) {
+// The listening socket comes first, so that the port is known (port 0 picks one) before any
+// request can arrive.
+bool Server::Impl::listen(const std::string& p_strAddress, int p_nPort, std::string& p_strWhy) {
     sockaddr_storage stAddr;
     if (!socketAddress(p_strAddress, p_nPort, stAddr)) {
         p_strWhy = "not a numeric address: " + p_strAddress;
+        return false;
+    }
+    m_nFamily = stAddr.ss_family;
+    m_nListen = socket(m_nFamily, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int nOn = 1;
+    socklen_t nLen = m_nFamily == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+    if (m_nListen < 0 || setsockopt(m_nListen, SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof nOn) != 0 ||
+        bind(m_nListen, reinterpret_cast<sockaddr*>(&stAddr), nLen) != 0 ||
+        ::listen(m_nListen, kBacklog) != 0 ||
+        getsockname(m_nListen, reinterpret_cast<sockaddr*>(&stAddr), &nLen) != 0) {
+        p_strWhy = strerror(errno);
+        if (m_nListen >= 0) close(m_nListen);
+        m_nListen = -1;
+        return false;
+    }
+    m_nPort = ntohs(m_nFamily == AF_INET ? reinterpret_cast<sockaddr_in*>(&stAddr)->sin_port
+                                         : reinterpret_cast<sockaddr_in6*>(&stAddr)->sin6_port);
+    return true;
+}
+
+bool Server::Impl::start(const Tls* p_pTls, std::string& p_strWhy) {
+    if (m_nListen < 0) {
+        p_strWhy = "not listening";
         return false;
     }
     if (getrandom(m_aRandom, sizeof m_aRandom, 0) != static_cast<ssize_t>(sizeof m_aRandom)) {
@@ -247,14 +290,14 @@ bool Server::Impl::start(const std::string& p_strAddress, int p_nPort, const Tls
     }
     unsigned nFlags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
                       MHD_USE_ERROR_LOG;
-    if (stAddr.ss_family == AF_INET6) nFlags |= MHD_USE_IPv6;
+    if (m_nFamily == AF_INET6) nFlags |= MHD_USE_IPv6;
     if (p_pTls) {
         nFlags |= MHD_USE_TLS;
         m_strCert = p_pTls->strCertPem;
         m_strKey = p_pTls->strKeyPem;
     }
     MHD_OptionItem aOptions[] = {
-        {MHD_OPTION_SOCK_ADDR, 0, &stAddr},
+        {MHD_OPTION_LISTEN_SOCKET, m_nListen, nullptr},
         {MHD_OPTION_THREAD_POOL_SIZE, kWorkers, nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, m_stLimits.connections, nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, m_stLimits.perAddress, nullptr},
@@ -270,20 +313,23 @@ bool Server::Impl::start(const std::string& p_strAddress, int p_nPort, const Tls
          const_cast<char*>(m_strCert.c_str())},
         {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(m_strKey.c_str())},
         {MHD_OPTION_END, 0, nullptr}};
-    m_pDaemon = MHD_start_daemon(nFlags, static_cast<uint16_t>(p_nPort), nullptr, nullptr,
+    m_pDaemon = MHD_start_daemon(nFlags, static_cast<uint16_t>(m_nPort), nullptr, nullptr,
                                  accessCallback, this, MHD_OPTION_ARRAY, aOptions, MHD_OPTION_END);
     if (!m_pDaemon) {
-        p_strWhy = "cannot listen on that address and port";
+        p_strWhy = p_pTls ? "cannot serve with that certificate and key" : "cannot start serving";
         return false;
     }
-    const MHD_DaemonInfo* pInfo = MHD_get_daemon_info(m_pDaemon, MHD_DAEMON_INFO_BIND_PORT);
-    m_nPort = pInfo ? pInfo->port : p_nPort;
+    m_nListen = -1;  // the daemon's now: it closes it when it stops
+    for (unsigned i = 0; i < kHandlers; ++i)
+        m_vecHandlers.emplace_back([this] { handlerLoop(); });
     m_bWatching = true;
     m_objWatch = std::thread([this] { watch(); });
     return true;
 }
 
 void Server::Impl::stop() {
+    if (m_nListen >= 0) close(m_nListen);
+    m_nListen = -1;
     if (!m_pDaemon) return;
     {
         std::lock_guard<std::mutex> objLock(m_mtxWatch);
@@ -296,20 +342,24 @@ void Server::Impl::stop() {
     m_pDaemon = nullptr;
 }
 
-// Every request still waiting for a later answer gets one now; later answers go nowhere.
+// Every request still waiting for its answer gets one now; later answers go nowhere.
 void Server::Impl::finishDeferred() {
-    std::set<std::shared_ptr<Deferred>> setLeft;
     {
         std::lock_guard<std::mutex> objLock(m_mtxDeferred);
         m_bStopping = true;
-        setLeft.swap(m_setDeferred);
     }
-    Answer stStopping = Answer::make(503, "{\"error\":\"the server is stopping\"}");
-    for (const std::shared_ptr<Deferred>& pDeferred : setLeft) {
+    m_cvWork.notify_all();
+    for (std::thread& t : m_vecHandlers)
+        t.join();  // each ends after the request it is handling
+    m_vecHandlers.clear();
+    std::lock_guard<std::mutex> objLock(m_mtxDeferred);
+    m_deqWork.clear();
+    for (const std::shared_ptr<Deferred>& pDeferred : m_setDeferred) {
         pDeferred->done = true;
-        queue(pDeferred->conn, *pDeferred->pending, stStopping);
+        queue(pDeferred->conn, *pDeferred->pending, stopping());
         MHD_resume_connection(pDeferred->conn);
     }
+    m_setDeferred.clear();
 }
 
 // ---- the deadline of a request: connections that take too long are shut down
@@ -446,40 +496,59 @@ MHD_Result Server::Impl::onWhole(MHD_Connection* p_pConn, Pending& p_stPending) 
         return queue(p_pConn, p_stPending, stAnswer) ? MHD_YES : MHD_NO;
     }
     markServing(p_pConn, true);
-    t_pPending = &p_stPending;
-    t_pConn = p_pConn;
-    m_objApp.handle(*this);
-    t_pPending = nullptr;
-    t_pConn = nullptr;
+    p_stPending.answered = true;  // from here on by a handler thread
+    auto pDeferred = std::make_shared<Deferred>(Deferred{p_pConn, &p_stPending});
+    std::lock_guard<std::mutex> objLock(m_mtxDeferred);
+    if (m_bStopping) return queue(p_pConn, p_stPending, stopping()) ? MHD_YES : MHD_NO;
+    m_setDeferred.insert(pDeferred);
+    MHD_suspend_connection(p_pConn);
+    m_deqWork.push_back(pDeferred);
+    m_cvWork.notify_one();
     return MHD_YES;
 }
 
+void Server::Impl::handlerLoop() {
+    std::unique_lock<std::mutex> objLock(m_mtxDeferred);
+    while (!m_bStopping) {
+        if (m_deqWork.empty()) {
+            m_cvWork.wait(objLock);
+            continue;
+        }
+        std::shared_ptr<Deferred> pDeferred = m_deqWork.front();
+        m_deqWork.pop_front();
+        objLock.unlock();
+        t_pCurrent = pDeferred.get();
+        t_ppCurrent = &pDeferred;
+        m_objApp.handle(*this);
+        t_pCurrent = nullptr;
+        t_ppCurrent = nullptr;
+        if (!pDeferred->handedOver)  // an application that did not answer: nothing to wait for
+            finish(pDeferred, Answer::make(500, "{\"error\":\"no answer\"}"));
+        objLock.lock();
+    }
+}
+
+// The answer goes out and the connection wakes; a request answered already, or answered by the
+// server's stop, takes no second one.
+void Server::Impl::finish(const std::shared_ptr<Deferred>& p_pDeferred, const Answer& p_stAnswer) {
+    std::lock_guard<std::mutex> objLock(m_mtxDeferred);
+    if (p_pDeferred->done || m_setDeferred.erase(p_pDeferred) == 0) return;
+    p_pDeferred->done = true;
+    queue(p_pDeferred->conn, *p_pDeferred->pending, p_stAnswer);
+    MHD_resume_connection(p_pDeferred->conn);
+}
+
 void Server::Impl::answer(Answer p_stAnswer) {
-    if (t_pPending->answered) return;
-    t_pPending->answered = true;
-    if (!p_stAnswer.queued) queue(t_pConn, *t_pPending, p_stAnswer);
+    if (t_pCurrent->handedOver) return;
+    t_pCurrent->handedOver = true;
+    if (p_stAnswer.queued) return;
+    finish(*t_ppCurrent, p_stAnswer);
 }
 
 std::function<void(Answer)> Server::Impl::defer() {
-    auto pDeferred = std::make_shared<Deferred>(Deferred{t_pConn, t_pPending});
-    t_pPending->answered = true;
-    {
-        std::lock_guard<std::mutex> objLock(m_mtxDeferred);
-        if (m_bStopping) {
-            queue(t_pConn, *t_pPending,
-                  Answer::make(503, "{\"error\":\"the server is stopping\"}"));
-            return [](Answer) {};
-        }
-        m_setDeferred.insert(pDeferred);
-    }
-    MHD_suspend_connection(t_pConn);
-    return [this, pDeferred](Answer p_stAnswer) {
-        std::lock_guard<std::mutex> objLock(m_mtxDeferred);
-        if (pDeferred->done || m_setDeferred.erase(pDeferred) == 0) return;
-        pDeferred->done = true;
-        queue(pDeferred->conn, *pDeferred->pending, p_stAnswer);
-        MHD_resume_connection(pDeferred->conn);
-    };
+    t_pCurrent->handedOver = true;
+    std::shared_ptr<Deferred> pDeferred = *t_ppCurrent;
+    return [this, pDeferred](Answer p_stAnswer) { finish(pDeferred, p_stAnswer); };
 }
 
 bool Server::Impl::queue(MHD_Connection* p_pConn, Pending& p_stPending, const Answer& p_stAnswer) {
@@ -513,9 +582,12 @@ Server::Server(Application& p_objApp, const Limits& p_stLimits)
 
 Server::~Server() = default;
 
-bool Server::start(const std::string& p_strAddress, int p_nPort, const Tls* p_pTls,
-                   std::string& p_strWhy) {
-    return m_pImpl->start(p_strAddress, p_nPort, p_pTls, p_strWhy);
+bool Server::listen(const std::string& p_strAddress, int p_nPort, std::string& p_strWhy) {
+    return m_pImpl->listen(p_strAddress, p_nPort, p_strWhy);
+}
+
+bool Server::start(const Tls* p_pTls, std::string& p_strWhy) {
+    return m_pImpl->start(p_pTls, p_strWhy);
 }
 
 int Server::port() const {

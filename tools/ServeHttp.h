@@ -99,10 +99,11 @@ class Server {
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Listens on the numeric address and port (0: any free one); "" and the reason when it
-    // cannot. p_pTls: serve https.
-    bool start(const std::string& p_strAddress, int p_nPort, const Tls* p_pTls,
-               std::string& p_strWhy);
+    // Listens on the numeric address and port (0: any free one); false and the reason when it
+    // cannot. Nothing is served yet: port() is known.
+    bool listen(const std::string& p_strAddress, int p_nPort, std::string& p_strWhy);
+    // Serves on it from now on; p_pTls: serve https.
+    bool start(const Tls* p_pTls, std::string& p_strWhy);
     int port() const;
     // Closes every connection and returns once no thread serves anything more.
     void stop();

@@ -312,14 +312,18 @@ int SettingsServer::run(const http::Tls* p_pTls) {
     stLimits.idleTimeout = m_stSettings.nIdleTimeout;
     http::Server objServer(*this, stLimits);
     std::string strWhy;
-    if (!objServer.start(m_stSettings.strAddress, m_stSettings.nPort, p_pTls, strWhy)) {
+    bool bListening = objServer.listen(m_stSettings.strAddress, m_stSettings.nPort, strWhy);
+    if (bListening) {
+        // Known before the first request: the workers only ever read them.
+        m_nPort = objServer.port();
+        m_nChannels = static_cast<int>(m_objCamera.modules().size());
+        allowHosts();
+    }
+    if (!bListening || !objServer.start(p_pTls, strWhy)) {
         fprintf(stderr, "error: cannot serve on %s:%d: %s\n", m_stSettings.strAddress.c_str(),
                 m_stSettings.nPort, strWhy.c_str());
         return kExitError;
     }
-    m_nPort = objServer.port();
-    m_nChannels = static_cast<int>(m_objCamera.modules().size());
-    allowHosts();
     fprintf(simout::answers(), "serving %s://%s:%d/\n", p_pTls ? "https" : "http",
             urlHost(m_stSettings.strAddress).c_str(), m_nPort);
     simout::flushAnswers();
