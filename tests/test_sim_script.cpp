@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "SensorKeys.h"
+#include "SimProgram.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -27,54 +28,13 @@ using testing::Not;
 
 namespace {
 
-struct SimRun {
-    int nExit = -1;
-    std::string strOut;  // standard output: the answers
-    std::string strErr;  // standard error: notes, warnings, failures, errors
-};
-
-std::string readFile(const std::string& p_strPath) {
-    std::ifstream objIn(p_strPath, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(objIn)), std::istreambuf_iterator<char>());
-}
-
-std::string tempPath(const char* p_szName) {
-    std::string strPath = std::string("/tmp/") + p_szName + "-XXXXXX";
-    close(mkstemp(&strPath[0]));
-    return strPath;
-}
-
-// The shell command that starts the program with a shell-quoted argument text, without a root
-// of the caller's, without colours, standard error to p_strErr.
-std::string simCommand(const std::string& p_strArgs, const std::string& p_strErr) {
-    return std::string("env -u LUXTUNE_ROOT NO_COLOR=1 ") + LUXTUNE_SIM_LAUNCHER + " '" +
-           LUXTUNE_SIM_BINARY + "' " + p_strArgs + " 2>" + p_strErr + " </dev/null";
-}
+using SimRun = simprogram::Run;
+using simprogram::readFile;
+using simprogram::said;
+using simprogram::tempPath;
 
 SimRun runSim(const std::string& p_strArgs) {
-    std::string strErr = tempPath("luxtune-sim-err");
-    SimRun stRun;
-    FILE* pPipe = popen(simCommand(p_strArgs, strErr).c_str(), "r");
-    if (!pPipe) {
-        ADD_FAILURE() << "cannot run " << p_strArgs;
-        return stRun;
-    }
-    char szBuf[4096];
-    size_t nRead;
-    while ((nRead = fread(szBuf, 1, sizeof szBuf, pPipe)) > 0)
-        stRun.strOut.append(szBuf, nRead);
-    int nStatus = pclose(pPipe);
-    stRun.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    stRun.strErr = readFile(strErr);
-    unlink(strErr.c_str());
-    EXPECT_THAT(stRun.strErr, Not(HasSubstr("Sanitizer")));
-    EXPECT_THAT(stRun.strErr, Not(HasSubstr("runtime error:")));
-    return stRun;
-}
-
-std::string said(const SimRun& p_stRun) {
-    return "exit " + std::to_string(p_stRun.nExit) + "\n--- stdout\n" + p_stRun.strOut +
-           "--- stderr\n" + p_stRun.strErr;
+    return simprogram::run(p_strArgs);
 }
 
 // The run's one JSON document (it throws, and fails the test, on any other text) and its
@@ -398,7 +358,7 @@ TEST(SimScript, SignalEndsTheSessionAndRemovesTheTemporaryRoot) {
         SCOPED_TRACE(nSignal);
         std::string strErr = tempPath("luxtune-sim-err");
         std::string strCommand =
-            "exec " + simCommand("-v -c \"init; run 3600\"", strErr) + " >/dev/null";
+            "exec " + simprogram::command("-v -c \"init; run 3600\"", strErr) + " >/dev/null";
         pid_t nPid = fork();
         ASSERT_GE(nPid, 0);
         if (nPid == 0) {

@@ -114,7 +114,7 @@ const std::vector<SimCommand>& table() {
          "selects by day/night (KEY_SCHEME_MODE 2, set while scheme 0 is current: selection "
          "daynight) and switching is on: scheme 0 is then the day scheme and scheme 1 the night "
          "scheme, and the scheduler switches between them within a simulated second.\n"
-         "  scheme 0; set KEY_SCHEME_MODE=2; switching on; daynight night; run 2; scheme",
+         "  scheme 0; set KEY_SCHEME_MODE=2; switching on; daynight night; run 30; scheme",
          cmdDayNight},
         {"run", "run <seconds>", 1, 1, "let the scheduler threads run for simulated seconds",
          "One simulated second lasts 5 ms.\n  run 30", cmdRun, Needs::kChannel},
@@ -198,7 +198,7 @@ Reply modesTopic(const SimArgs&) {
         "             scheme 0 is current: selection daynight, or set KEY_SCHEME_MODE=2 there.\n"
         "The scheduler switches only with switching on and a selection other than manual;\n"
         "schedule shows both and the rule that chose the current scheme.\n"
-        "  scheme 0; selection daynight; switching on; daynight night; run 2; scheme\n";
+        "  scheme 0; selection daynight; switching on; daynight night; run 30; scheme\n";
     stReply.objJson = {{"topic", "modes"}, {"text", stReply.strText}};
     return stReply;
 }
