@@ -280,7 +280,8 @@ TEST(SimCamera, FirstErrorEndsANonInteractiveRunWithOneLine) {
         {"-c 'init; set KEY_BRIGHTNESS; get KEY_BRIGHTNESS'", nullptr,
          "error: usage: set <key> <value> [nocache], or set <key>=<value>[,...] [nocache]"},
         {"-c 'init; uinit; device lpr; get KEY_BRIGHTNESS'", nullptr,
-         "error: the device can only be chosen before the first init"},
+         "error: the device can only be chosen before a channel starts (--device chooses it for "
+         "a whole run)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szArgs);

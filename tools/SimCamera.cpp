@@ -140,7 +140,10 @@ std::vector<std::string> SimCamera::deviceNames() const {
 
 void SimCamera::useDevice(const std::string& p_strName) {
     // Scheme files made for one device would be read as another's.
-    if (m_bEverStarted) throw CommandError("the device can only be chosen before the first init");
+    if (m_bEverStarted)
+        throw CommandError(
+            "the device can only be chosen before a channel starts (--device chooses it for a "
+            "whole run)");
     std::vector<std::string> vecNames = deviceNames();
     if (std::find(vecNames.begin(), vecNames.end(), p_strName) == vecNames.end()) {
         throw CommandError("unknown device '" + p_strName + "' (" + simfmt::joined(vecNames, ", ") +
