@@ -27,7 +27,8 @@ using testing::Not;
 struct SimRun {
     int nExit = -1;
     std::vector<std::string> vecLines;  // blanks collapsed, so table columns compare plainly
-    std::string strRoot;                // the working root the program announced
+    std::string strRoot;                // the working root the program announced as kept
+    std::string strTmp;                 // the TMPDIR it ran with, its own
 };
 
 std::string collapseBlanks(const std::string& p_strLine) {
@@ -39,10 +40,15 @@ std::string collapseBlanks(const std::string& p_strLine) {
 }
 
 // Runs the program with a shell-quoted argument text, and standard input when given; stdout
-// and stderr together. The program makes its own root, so none is passed down.
+// and stderr together. The program makes its own root, in a TMPDIR of the run's own, so none is
+// passed down.
 SimRun runSim(const std::string& p_strArgs, const std::string* p_pStdin = nullptr) {
-    std::string strCommand = std::string("env -u LUXTUNE_ROOT ") + LUXTUNE_SIM_LAUNCHER + " '" +
-                             LUXTUNE_SIM_BINARY + "' " + p_strArgs + " 2>&1";
+    SimRun stRun;
+    char szTmp[] = "/tmp/luxtune-sim-tmp-XXXXXX";
+    stRun.strTmp = mkdtemp(szTmp) ? szTmp : "";
+    std::string strCommand = std::string("env -u LUXTUNE_ROOT TMPDIR=") + stRun.strTmp + " " +
+                             LUXTUNE_SIM_LAUNCHER + " '" + LUXTUNE_SIM_BINARY + "' " + p_strArgs +
+                             " 2>&1";
     std::string strInput;
     if (p_pStdin) {
         char szInput[] = "/tmp/luxtune-sim-input-XXXXXX";
@@ -56,7 +62,6 @@ SimRun runSim(const std::string& p_strArgs, const std::string* p_pStdin = nullpt
     } else {
         strCommand += " < /dev/null";
     }
-    SimRun stRun;
     FILE* pPipe = popen(strCommand.c_str(), "r");
     if (!pPipe) {
         ADD_FAILURE() << "cannot run " << strCommand;
@@ -70,6 +75,8 @@ SimRun runSim(const std::string& p_strArgs, const std::string* p_pStdin = nullpt
     int nStatus = pclose(pPipe);
     stRun.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
     if (!strInput.empty()) unlink(strInput.c_str());
+    std::error_code ec;
+    fs::remove(stRun.strTmp, ec);  // only when empty: a root left there stays to be seen
     // Under the sanitizer builds the program is checked as well.
     EXPECT_THAT(strOut, Not(HasSubstr("Sanitizer")));
     EXPECT_THAT(strOut, Not(HasSubstr("runtime error:")));
@@ -77,7 +84,7 @@ SimRun runSim(const std::string& p_strArgs, const std::string* p_pStdin = nullpt
     std::string strLine;
     while (std::getline(objLines, strLine)) {
         stRun.vecLines.push_back(collapseBlanks(strLine));
-        const std::string strTag = "working root ";
+        const std::string strTag = "working root kept: ";
         if (strLine.rfind(strTag, 0) == 0 && stRun.strRoot.empty())
             stRun.strRoot = strLine.substr(strTag.size());
     }
@@ -111,9 +118,11 @@ size_t countLinesStartingWith(const SimRun& p_stRun, const std::string& p_strSta
     return nCount;
 }
 
+// The temporary root went where TMPDIR says, and nothing of it is left there.
 void expectRootRemoved(const SimRun& p_stRun) {
-    ASSERT_FALSE(p_stRun.strRoot.empty()) << transcript(p_stRun);
-    EXPECT_FALSE(fs::exists(p_stRun.strRoot)) << p_stRun.strRoot;
+    ASSERT_FALSE(p_stRun.strTmp.empty());
+    EXPECT_FALSE(fs::exists(p_stRun.strTmp)) << transcript(p_stRun);
+    fs::remove_all(p_stRun.strTmp);
 }
 
 std::map<u32, u32> storedScheme(const std::string& p_strPath) {
@@ -220,7 +229,8 @@ TEST(SimCamera, ScriptedSessionDrivesTheControllerAndKeepsTheRootOnRequest) {
     std::string strStyle((std::istreambuf_iterator<char>(objStyle)),
                          std::istreambuf_iterator<char>());
     EXPECT_THAT(strStyle, HasSubstr("<SensorStyle")) << "the UI style written out";
-    fs::remove_all(stRun.strRoot);
+    EXPECT_EQ(stRun.strTmp, fs::path(stRun.strRoot).parent_path()) << "the root went to TMPDIR";
+    fs::remove_all(stRun.strTmp);
     fs::remove(szStyle);
 }
 
@@ -263,11 +273,15 @@ TEST(SimCamera, FirstErrorEndsANonInteractiveRunWithOneLine) {
         {"-c 'init; set KEY_BRIGHTNESS abc; get KEY_BRIGHTNESS'", nullptr,
          "error: 'abc' is not a number"},
         {"-", &strPiped, "error: '12x' is not a number"},
-        {"-c 'get KEY_BRIGHTNESS'", nullptr, "error: channel 1 is not running (init it)"},
+        {"-c 'init; uinit; get KEY_BRIGHTNESS'", nullptr,
+         "error: channel 1 is not running (stopped: init starts it again)"},
+        {"-c 'init 2; get KEY_BRIGHTNESS'", nullptr,
+         "error: the device has no module for channel 2"},
         {"-c 'init; set KEY_BRIGHTNESS; get KEY_BRIGHTNESS'", nullptr,
          "error: usage: set <key> <value> [nocache], or set <key>=<value>[,...] [nocache]"},
         {"-c 'init; uinit; device lpr; get KEY_BRIGHTNESS'", nullptr,
-         "error: the device can only be chosen before the first init"},
+         "error: the device can only be chosen before a channel starts (--device chooses it for "
+         "a whole run)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szArgs);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "SensorKeys.h"
+#include "SimProgram.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -27,63 +28,21 @@ using testing::Not;
 
 namespace {
 
-struct SimRun {
-    int nExit = -1;
-    std::string strOut;  // standard output: the answers
-    std::string strErr;  // standard error: notes, warnings, failures, errors
-};
-
-std::string readFile(const std::string& p_strPath) {
-    std::ifstream objIn(p_strPath, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(objIn)), std::istreambuf_iterator<char>());
-}
-
-std::string tempPath(const char* p_szName) {
-    std::string strPath = std::string("/tmp/") + p_szName + "-XXXXXX";
-    close(mkstemp(&strPath[0]));
-    return strPath;
-}
-
-// The shell command that starts the program with a shell-quoted argument text, without a root
-// of the caller's, without colours, standard error to p_strErr.
-std::string simCommand(const std::string& p_strArgs, const std::string& p_strErr) {
-    return std::string("env -u LUXTUNE_ROOT NO_COLOR=1 ") + LUXTUNE_SIM_LAUNCHER + " '" +
-           LUXTUNE_SIM_BINARY + "' " + p_strArgs + " 2>" + p_strErr + " </dev/null";
-}
+using SimRun = simprogram::Run;
+using simprogram::readFile;
+using simprogram::said;
+using simprogram::tempPath;
 
 SimRun runSim(const std::string& p_strArgs) {
-    std::string strErr = tempPath("luxtune-sim-err");
-    SimRun stRun;
-    FILE* pPipe = popen(simCommand(p_strArgs, strErr).c_str(), "r");
-    if (!pPipe) {
-        ADD_FAILURE() << "cannot run " << p_strArgs;
-        return stRun;
-    }
-    char szBuf[4096];
-    size_t nRead;
-    while ((nRead = fread(szBuf, 1, sizeof szBuf, pPipe)) > 0)
-        stRun.strOut.append(szBuf, nRead);
-    int nStatus = pclose(pPipe);
-    stRun.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    stRun.strErr = readFile(strErr);
-    unlink(strErr.c_str());
-    EXPECT_THAT(stRun.strErr, Not(HasSubstr("Sanitizer")));
-    EXPECT_THAT(stRun.strErr, Not(HasSubstr("runtime error:")));
-    return stRun;
+    return simprogram::run(p_strArgs);
 }
 
-std::string said(const SimRun& p_stRun) {
-    return "exit " + std::to_string(p_stRun.nExit) + "\n--- stdout\n" + p_stRun.strOut +
-           "--- stderr\n" + p_stRun.strErr;
-}
-
-std::vector<json> jsonLines(const std::string& p_strOut) {
-    std::vector<json> vecLines;
-    std::istringstream objLines(p_strOut);
-    std::string strLine;
-    while (std::getline(objLines, strLine))
-        vecLines.push_back(json::parse(strLine));  // throws, and fails the test, on any other text
-    return vecLines;
+// The run's one JSON document (it throws, and fails the test, on any other text) and its
+// commands' records.
+std::vector<json> jsonCommands(const std::string& p_strOut) {
+    json objDocument = json::parse(p_strOut);
+    EXPECT_TRUE(objDocument.is_object() && objDocument["commands"].is_array()) << p_strOut;
+    return objDocument["commands"].get<std::vector<json>>();
 }
 
 // The lines after the start of a channel: what the commands after init answered.
@@ -197,7 +156,7 @@ TEST(SimScript, AnswersStandApartFromTheLibrarysTraces) {
     SimRun stQuiet = runSim(
         "-q --lib-output=null -c 'init; get brightness; set brightness=60; scheme 1; scheme; "
         "mode; flush; uinit'");
-    EXPECT_EQ("50\n1\n1\n", stQuiet.strOut) << "only values, nothing from the actions";
+    EXPECT_EQ("50\n1\non\n", stQuiet.strOut) << "only values, nothing from the actions";
     EXPECT_EQ("", stQuiet.strErr) << "no notes under -q";
     SimRun stBare =
         runSim("-c 'init; get -q brightness,contrast; set -q brightness=70; get -q 34'");
@@ -238,7 +197,7 @@ TEST(SimScript, JsonAnswersParseAndCarryEveryKeysFacts) {
         "--json -c 'init; list; get brightness; set brightness=70; range max_shutter; "
         "mode 0; schedule; fail brightness set -5; faults; lighttype 9'");
     EXPECT_EQ(3, stRun.nExit) << said(stRun);
-    std::vector<json> vecLines = jsonLines(stRun.strOut);
+    std::vector<json> vecLines = jsonCommands(stRun.strOut);
     ASSERT_EQ(10u, vecLines.size()) << said(stRun);
     const json& objListing = vecLines[1]["result"];
     EXPECT_EQ(getSensorKeyCount(), objListing["keys"].size());
@@ -270,7 +229,7 @@ TEST(SimScript, JsonAnswersParseAndCarryEveryKeysFacts) {
 
     SimRun stError = runSim("--json -c 'init; get nosuchkey'");
     EXPECT_EQ(1, stError.nExit);
-    std::vector<json> vecError = jsonLines(stError.strOut);
+    std::vector<json> vecError = jsonCommands(stError.strOut);
     ASSERT_EQ(2u, vecError.size());
     EXPECT_THAT(vecError[1]["error"].get<std::string>(), HasSubstr("unknown key 'nosuchkey'"));
 }
@@ -354,7 +313,7 @@ TEST(SimScript, FlushThatSavesNothingNamesItsCause) {
             << said(stText);
 
         SimRun stJson = runSim("--root " + strRoot + " --json -c '" + strCommands + "'");
-        std::vector<json> vecLines = jsonLines(stJson.strOut);
+        std::vector<json> vecLines = jsonCommands(stJson.strOut);
         ASSERT_FALSE(vecLines.empty()) << said(stJson);
         const json& objFlush = vecLines.back();
         EXPECT_EQ("flush", objFlush["command"]);
@@ -367,7 +326,7 @@ TEST(SimScript, FlushThatSavesNothingNamesItsCause) {
     }
     SimRun stSaved = runSim("--json -c 'init; flush'");
     ASSERT_EQ(0, stSaved.nExit) << said(stSaved);
-    const json objSaved = jsonLines(stSaved.strOut).back()["result"];
+    const json objSaved = jsonCommands(stSaved.strOut).back()["result"];
     EXPECT_TRUE(objSaved["written"].get<bool>());
     EXPECT_EQ("", objSaved["cause"]) << "a save names no cause";
 }
@@ -376,16 +335,17 @@ TEST(SimScript, PersistentRootContinuesFromTheLastFlush) {
     std::string strRoot = tempPath("luxtune-sim-root");
     unlink(strRoot.c_str());  // the program makes it
     SimRun stFirst = runSim("--root " + strRoot +
-                            " --device dome -c 'init; set brightness=70; flush; set contrast=20; "
+                            " --device dome -c 'set brightness=70; flush; set contrast=20; "
                             "clock 09:15; daynight night'");
-    ASSERT_EQ(0, stFirst.nExit) << said(stFirst);
-    SimRun stSecond = runSim("--root " + strRoot +
-                             " -q -c 'init; get brightness,contrast; clock; daynight; "
-                             "device'");
+    // Contrast was set after the flush: the session says it is lost, and ends with status 4.
+    EXPECT_EQ(4, stFirst.nExit) << said(stFirst);
+    EXPECT_THAT(stFirst.strErr, HasSubstr("warning: channel 1 scheme 0: changes never flushed"))
+        << said(stFirst);
+    SimRun stSecond =
+        runSim("--root " + strRoot + " -q -c 'get brightness,contrast; clock; daynight; device'");
     EXPECT_EQ(0, stSecond.nExit) << said(stSecond);
-    // Contrast was set after the flush, so the next run starts without it.
-    const std::string strExpected = "70\n50\n09:15\nchannel 1: the ISP reports night\ndevice dome:";
-    EXPECT_THAT(afterInit(stSecond.strOut), testing::StartsWith(strExpected)) << said(stSecond);
+    // So the next run starts without it.
+    EXPECT_EQ("70\n50\n09:15\nnight\ndome\n", stSecond.strOut) << said(stSecond);
     SimRun stOther = runSim("--root " + strRoot + " -c 'device lpr'");
     EXPECT_EQ(1, stOther.nExit);
     EXPECT_THAT(stOther.strErr, HasSubstr("holds the schemes of the device dome"));
@@ -398,7 +358,7 @@ TEST(SimScript, SignalEndsTheSessionAndRemovesTheTemporaryRoot) {
         SCOPED_TRACE(nSignal);
         std::string strErr = tempPath("luxtune-sim-err");
         std::string strCommand =
-            "exec " + simCommand("-c \"init; run 3600\"", strErr) + " >/dev/null";
+            "exec " + simprogram::command("-v -c \"init; run 3600\"", strErr) + " >/dev/null";
         pid_t nPid = fork();
         ASSERT_GE(nPid, 0);
         if (nPid == 0) {

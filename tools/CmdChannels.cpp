@@ -14,22 +14,15 @@ std::string deviceText(const DeviceReport& p_stDevice) {
            p_stDevice.code + "\n";
 }
 
+const char* switchingWord(bool p_bSwitching) {
+    return p_bSwitching ? "on" : "off";
+}
+
 std::string channelText(const ChannelState& p_stState) {
     if (!p_stState.running) return "channel " + std::to_string(p_stState.channel) + " stopped\n";
     return "channel " + std::to_string(p_stState.channel) + " running: scheme " +
-           std::to_string(p_stState.scheme) + ", mode " + std::to_string(p_stState.mode) + "\n";
-}
-
-std::string initText(const InitReport& r) {
-    std::string strModule = "module " + std::to_string(r.moduleId);
-    return "channel " + std::to_string(r.channel) + " running: camera " + std::to_string(r.camera) +
-           ", ISP channel " + std::to_string(r.ispChannel) + (r.thermal ? ", thermal sensor" : "") +
-           "\n" + strModule + " detail " + r.detail + "\n" + strModule + " parameters " +
-           r.parameters + "\nsensor type " + std::to_string(r.sensorType) + "\nfactory keys " +
-           std::to_string(r.factoryKeys) + "\nuser schemes 0 to " +
-           std::to_string(r.userSchemes - 1) + ", factory scheme " + std::to_string(r.userSchemes) +
-           "\nscheme " + std::to_string(r.scheme) + ", mode " + std::to_string(r.mode) +
-           "\nISP calls during init " + std::to_string(r.ispCalls) + "\n";
+           std::to_string(p_stState.scheme) + ", switching " + switchingWord(p_stState.switching) +
+           "\n";
 }
 
 std::string statusText(const StatusReport& r) {
@@ -47,9 +40,23 @@ std::string statusText(const StatusReport& r) {
 
 }  // namespace
 
+std::string initText(const InitReport& r) {
+    std::string strModule = "module " + std::to_string(r.moduleId);
+    return "channel " + std::to_string(r.channel) + " running: camera " + std::to_string(r.camera) +
+           ", ISP channel " + std::to_string(r.ispChannel) + (r.thermal ? ", thermal sensor" : "") +
+           "\n" + strModule + " detail " + r.detail + "\n" + strModule + " parameters " +
+           r.parameters + "\nsensor type " + std::to_string(r.sensorType) + "\nfactory keys " +
+           std::to_string(r.factoryKeys) + "\nuser schemes 0 to " +
+           std::to_string(r.userSchemes - 1) + ", factory scheme " + std::to_string(r.userSchemes) +
+           "\nscheme " + std::to_string(r.scheme) + ", switching " + switchingWord(r.switching) +
+           "\nISP calls during init " + std::to_string(r.ispCalls) + "\n";
+}
+
 Reply cmdDevice(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     DeviceReport stDevice = simops::device(p_objCamera, p_vecArgs.empty() ? "" : p_vecArgs[0]);
-    return replyOf(stDevice, deviceText(stDevice));
+    Reply stReply = replyOf(stDevice, deviceText(stDevice));
+    stReply.optBare = p_vecArgs.empty() ? stDevice.name + "\n" : "";
+    return stReply;
 }
 
 Reply cmdInit(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
@@ -61,8 +68,14 @@ Reply cmdInit(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
 }
 
 Reply cmdUinit(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    size_t nLostBefore = p_objCamera.lostChanges().size();
     ChannelState stState = simops::uinit(p_objCamera, p_objCamera.channelArg(p_vecArgs, 0));
-    return actionOf(stState, channelText(stState));
+    Reply stReply = actionOf(stState, channelText(stState));
+    const std::vector<SimCamera::Unflushed>& vecLost = p_objCamera.lostChanges();
+    for (size_t i = nLostBefore; i < vecLost.size(); ++i)
+        stReply.vecWarnings.push_back("scheme " + std::to_string(vecLost[i].nScheme) +
+                                      " had changes never flushed: they are lost");
+    return stReply;
 }
 
 Reply cmdChannel(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
@@ -70,7 +83,9 @@ Reply cmdChannel(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     if (!p_vecArgs.empty())
         optChoice = static_cast<int>(simfmt::parseNumber(p_vecArgs[0], INT_MIN, INT_MAX));
     ChannelState stState = simops::channel(p_objCamera, optChoice);
-    return replyOf(stState, "channel " + std::to_string(stState.channel) + "\n");
+    Reply stReply = replyOf(stState, "channel " + std::to_string(stState.channel) + "\n");
+    stReply.optBare = optChoice ? "" : std::to_string(stState.channel) + "\n";
+    return stReply;
 }
 
 Reply cmdStatus(SimCamera& p_objCamera, const SimArgs&) {

@@ -54,8 +54,9 @@ std::string faultText(const FaultReport& r) {
                           : "files whose path holds '" + r.unreadable + "' cannot be read\n");
 }
 
-Reply faultReply(const FaultReport& r) {
-    return replyOf(r, faultText(r));
+// The faults in force: a command that changed them only acts, and -q prints nothing for it.
+Reply faultReply(const FaultReport& r, bool p_bActed) {
+    return p_bActed ? actionOf(r, faultText(r)) : replyOf(r, faultText(r));
 }
 
 }  // namespace
@@ -65,36 +66,38 @@ Reply cmdFail(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
         if (p_vecArgs[0] != "clear") throw CommandError("usage: fail <cmd> [option] <status>");
         for (const IspFault& f : simops::faults(p_objCamera).isp)
             simops::failIsp(p_objCamera, f.cmd, f.option == "any" ? -1 : optionArg(f.option), 0);
-        return faultReply(simops::faults(p_objCamera));
+        return faultReply(simops::faults(p_objCamera), true);
     }
     int nOption = p_vecArgs.size() == 3 ? optionArg(p_vecArgs[1]) : -1;
     int nStatus = static_cast<int>(simfmt::parseNumber(p_vecArgs.back(), INT_MIN, INT_MAX));
-    return faultReply(simops::failIsp(p_objCamera, commandArg(p_vecArgs[0]), nOption, nStatus));
+    return faultReply(simops::failIsp(p_objCamera, commandArg(p_vecArgs[0]), nOption, nStatus),
+                      true);
 }
 
 Reply cmdDisk(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera));
-    return faultReply(simops::setDisk(p_objCamera, p_vecArgs[0]));
+    if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera), false);
+    return faultReply(simops::setDisk(p_objCamera, p_vecArgs[0]), true);
 }
 
 Reply cmdPowerCut(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera));
+    if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera), false);
     if (p_vecArgs[0] == "off") {
         if (p_vecArgs.size() > 1) throw CommandError("usage: powercut off");
-        return faultReply(simops::powerCut(p_objCamera, 0, ""));
+        return faultReply(simops::powerCut(p_objCamera, 0, ""), true);
     }
     int nAt = static_cast<int>(simfmt::parseNumber(p_vecArgs[0], 1, kMaxOperation));
-    return faultReply(simops::powerCut(p_objCamera, nAt, p_vecArgs.size() > 1 ? p_vecArgs[1] : ""));
+    return faultReply(simops::powerCut(p_objCamera, nAt, p_vecArgs.size() > 1 ? p_vecArgs[1] : ""),
+                      true);
 }
 
 Reply cmdUnreadable(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera));
-    return faultReply(
-        simops::setUnreadable(p_objCamera, p_vecArgs[0] == "off" ? "" : p_vecArgs[0]));
+    if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera), false);
+    return faultReply(simops::setUnreadable(p_objCamera, p_vecArgs[0] == "off" ? "" : p_vecArgs[0]),
+                      true);
 }
 
 Reply cmdFaults(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera));
+    if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera), false);
     if (p_vecArgs[0] != "clear") throw CommandError("usage: faults [clear]");
-    return faultReply(simops::clearFaults(p_objCamera));
+    return faultReply(simops::clearFaults(p_objCamera), true);
 }

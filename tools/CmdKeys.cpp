@@ -1,4 +1,6 @@
 // Commands for single keys: list, get, set and restore.
+#include <algorithm>
+
 #include "SimCommands.h"
 #include "SimFormat.h"
 #include "SimKeys.h"
@@ -25,30 +27,60 @@ std::string valuesText(const Json& p_objValues, int p_nCurrent) {
     return strText;
 }
 
-std::string limitsText(const Limits& p_stLimits) {
-    if (p_stLimits.kind == "range")
-        return " min=" + std::to_string(p_stLimits.min) + " max=" + std::to_string(p_stLimits.max);
-    return "";
+// A listing's columns: the name right-aligned, the id right-aligned, the type, then the facts,
+// each in a column of its own, as v4l2-ctl -l lines controls up.
+enum Column : size_t { kName, kId, kType, kFirstFact };
+
+std::string fact(const char* p_szName, const Json& p_objValue) {
+    if (p_objValue.is_null()) return "";
+    return std::string(p_szName) + "=" +
+           (p_objValue.is_string() ? p_objValue.get<std::string>() : p_objValue.dump());
 }
 
-// One key as v4l2-ctl -L shows a control: name, id and type, then its facts, then the menu.
-std::string rowText(const KeyRow& r, int p_nCurrent) {
-    std::string strText = r.shortName + " (" + r.name + ") " + std::to_string(r.id) + " (" +
-                          r.type + ") : cmd=" + std::to_string(r.command) +
-                          " handler=" + r.handler + limitsText(r.limits);
-    if (!r.factory.is_null()) strText += " default=" + std::to_string(r.factory.get<int>());
+std::vector<std::string> rowCells(const KeyRow& r, int p_nCurrent) {
+    std::vector<std::string> vecCells = {r.shortName, std::to_string(r.id), "(" + r.type + ")"};
+    const Limits& l = r.limits;
+    bool bMenu = l.kind == "menu" && !l.entries.empty();
+    Json objMin, objMax;
+    if (l.kind == "range") {
+        objMin = l.min;
+        objMax = l.max;
+    } else if (bMenu) {
+        auto [itMin, itMax] = std::minmax_element(
+            l.entries.begin(), l.entries.end(),
+            [](const MenuEntry& a, const MenuEntry& b) { return a.value < b.value; });
+        objMin = itMin->value;
+        objMax = itMax->value;
+    }
+    Json objValue;
     if (r.schemes.is_array() && p_nCurrent >= 0 &&
-        static_cast<size_t>(p_nCurrent) < r.schemes.size() &&
-        !r.schemes[static_cast<size_t>(p_nCurrent)].is_null())
-        strText +=
-            " value=" + std::to_string(r.schemes[static_cast<size_t>(p_nCurrent)].get<int>());
-    if (r.schemes.is_array()) strText += " schemes=" + valuesText(r.schemes, p_nCurrent);
-    if (!r.traits.empty()) strText += " [" + simfmt::joined(r.traits, ", ") + "]";
-    strText += "\n";
-    for (const MenuEntry& stEntry : r.limits.entries)
-        strText += "\t" + std::to_string(stEntry.value) + ": " +
-                   (stEntry.label.empty() ? std::to_string(stEntry.value) : stEntry.label) + "\n";
-    return strText;
+        static_cast<size_t>(p_nCurrent) < r.schemes.size())
+        objValue = r.schemes[static_cast<size_t>(p_nCurrent)];
+    for (const std::string& strCell :
+         {fact("min", objMin), fact("max", objMax), fact("step", r.step ? Json(r.step) : Json()),
+          fact("default", r.factory), fact("value", objValue),
+          r.schemes.is_array() ? "schemes=" + valuesText(r.schemes, p_nCurrent) : std::string(),
+          fact("cmd", r.command ? Json(r.command) : Json()), "handler=" + r.handler,
+          r.flags.empty() ? std::string() : "flags=" + simfmt::joined(r.flags, ",")})
+        vecCells.push_back(strCell);
+    return vecCells;
+}
+
+std::string padded(const std::string& p_strCell, size_t p_nWidth, bool p_bRight) {
+    std::string strPad(p_nWidth > p_strCell.size() ? p_nWidth - p_strCell.size() : 0, ' ');
+    return p_bRight ? strPad + p_strCell : p_strCell + strPad;
+}
+
+std::string joinedRow(const std::vector<std::string>& p_vecCells,
+                      const std::vector<size_t>& p_vecWidths) {
+    std::string strLine;
+    for (size_t c = 0; c < p_vecCells.size(); ++c) {
+        if (p_vecWidths[c] == 0) continue;  // a column no row fills
+        strLine += padded(p_vecCells[c], p_vecWidths[c], c <= kId);
+        strLine += c == kType ? " : " : " ";
+    }
+    strLine.erase(strLine.find_last_not_of(' ') + 1);
+    return strLine + "\n";
 }
 
 std::string listingText(const KeyListing& p_stListing) {
@@ -56,8 +88,24 @@ std::string listingText(const KeyListing& p_stListing) {
     if (!p_stListing.running)
         strText = "channel " + std::to_string(p_stListing.channel) +
                   " is not running: init it for the style's ranges and the schemes' values\n";
-    for (const KeyRow& stRow : p_stListing.keys)
-        strText += rowText(stRow, p_stListing.current);
+    std::vector<std::vector<std::string>> vecRows;
+    std::vector<size_t> vecWidths;
+    for (const KeyRow& stRow : p_stListing.keys) {
+        vecRows.push_back(rowCells(stRow, p_stListing.current));
+        vecWidths.resize(vecRows.back().size(), 0);
+        for (size_t c = 0; c < vecRows.back().size(); ++c)
+            vecWidths[c] = std::max(vecWidths[c], vecRows.back()[c].size());
+    }
+    // A menu's entries line up under the facts.
+    std::string strIndent(
+        vecWidths.empty() ? 0 : vecWidths[kName] + vecWidths[kId] + vecWidths[kType] + 5, ' ');
+    for (size_t i = 0; i < vecRows.size(); ++i) {
+        strText += joinedRow(vecRows[i], vecWidths);
+        for (const MenuEntry& stEntry : p_stListing.keys[i].limits.entries)
+            strText += strIndent + std::to_string(stEntry.value) + ": " +
+                       (stEntry.label.empty() ? std::to_string(stEntry.value) : stEntry.label) +
+                       "\n";
+    }
     return strText;
 }
 
@@ -116,7 +164,8 @@ Reply cmdGet(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
             stReply.strFailure = r.name + " could not be read";
             break;
         }
-        stReply.strText += r.name + " = " + std::to_string(r.value) + "\n";
+        std::string strLabel = r.label.is_string() ? " (" + r.label.get<std::string>() + ")" : "";
+        stReply.strText += r.name + " = " + std::to_string(r.value) + strLabel + "\n";
         *stReply.optBare += std::to_string(r.value) + "\n";
     }
     stReply.vecWarnings = stReport.warnings;
@@ -154,12 +203,12 @@ Reply cmdRestore(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     RestoreReport stReport =
         simops::restoreKey(p_objCamera, p_objCamera.channel(), simkeys::parseKey(p_vecArgs[0]));
     if (!stReport.held) {
-        Reply stReply = replyOf(stReport, stReport.name + " is not in the current scheme\n");
+        Reply stReply = actionOf(stReport, stReport.name + " is not in the current scheme\n");
         stReply.strFailure = stReport.name + " could not be restored: status -1";
         return stReply;
     }
     Reply stReply =
-        replyOf(stReport, stReport.name + " restored: " + statusText(stReport.status) + "\n");
+        actionOf(stReport, stReport.name + " restored: " + statusText(stReport.status) + "\n");
     if (stReport.status != 0)
         stReply.strFailure = stReport.name + " restore: " + statusText(stReport.status);
     return stReply;

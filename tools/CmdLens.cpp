@@ -39,21 +39,27 @@ std::string where(const LensReport& r) {
     return strText + szRatio;
 }
 
+// A read answers the value (-q: bare); a move only acts.
+Reply readOrActed(bool p_bRead, Reply p_stReply, const std::string& p_strBare) {
+    p_stReply.optBare = p_bRead ? p_strBare + "\n" : "";
+    return p_stReply;
+}
+
 Reply lensReply(const LensReport& r) {
     if (r.action.empty()) {
         Reply stReply = replyOf(r, r.control + " " + where(r) + (r.ok ? "\n" : " (failed)\n"));
         if (!r.ok) stReply.strFailure = "the " + r.control + " position could not be read";
-        return stReply;
+        return readOrActed(true, stReply, std::to_string(r.position));
     }
     std::string strDone = actionText(r.control, r.action, std::to_string(r.target));
     if (!r.ok) {
-        Reply stReply = replyOf(r, strDone + ": failed\n");
+        Reply stReply = actionOf(r, strDone + ": failed\n");
         stReply.strFailure = strDone + " failed";
         return stReply;
     }
     Reply stReply =
-        replyOf(r, strDone + ": done" + (r.sent ? "" : ", but nothing reached the ISP") + ", " +
-                       where(r) + "\n");
+        actionOf(r, strDone + ": done" + (r.sent ? "" : ", but nothing reached the ISP") + ", " +
+                        where(r) + "\n");
     if (!r.sent)
         stReply.vecWarnings.push_back(
             r.locked ? "the lens lock is on: the library answers done and sends nothing"
@@ -105,8 +111,14 @@ Reply cmdIris(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     std::string strText = strAction.empty() ? "iris " + irisCode(r.code)
                                             : strWhat + (r.ok ? ": done, " + irisCode(r.code)
                                                               : std::string(": failed"));
+    char szCode[16];
+    snprintf(szCode, sizeof szCode, "0x%X", static_cast<unsigned>(r.code));
     return failedUnless(
-        r.ok, replyOf(r, strText + (strAction.empty() && !r.ok ? " (failed)\n" : "\n")), strWhat);
+        r.ok,
+        readOrActed(strAction.empty(),
+                    replyOf(r, strText + (strAction.empty() && !r.ok ? " (failed)\n" : "\n")),
+                    szCode),
+        strWhat);
 }
 
 Reply cmdShutter(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
@@ -117,11 +129,13 @@ Reply cmdShutter(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
         r.inList ? "position " + std::to_string(r.index) + " of the ISP's list " + listText(r.list)
                  : "not in the ISP's list " + listText(r.list);
     if (strAction.empty())
-        return failedUnless(r.ok, replyOf(r, "maximum shutter at " + strWhere + "\n"),
+        return failedUnless(r.ok,
+                            readOrActed(true, replyOf(r, "maximum shutter at " + strWhere + "\n"),
+                                        std::to_string(r.index)),
                             "reading the maximum shutter's position");
     std::string strWhat = actionText("shutter", strAction, std::to_string(nTarget));
     return failedUnless(
-        r.ok, replyOf(r, strWhat + (r.ok ? ": done, " : ": failed, ") + strWhere + "\n"), strWhat);
+        r.ok, actionOf(r, strWhat + (r.ok ? ": done, " : ": failed, ") + strWhere + "\n"), strWhat);
 }
 
 Reply cmdLight(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
@@ -135,14 +149,15 @@ Reply cmdLight(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     std::string strText = strLight.empty() ? "" : strWhat + (r.ok ? ": done\n" : ": failed\n");
     strText += "ir switch " + std::to_string(r.ir) + ", white switch " + std::to_string(r.white) +
                ", light type " + std::to_string(r.type) + "\n";
-    return failedUnless(r.ok, replyOf(r, strText), strWhat);
+    Reply stReply = strLight.empty() ? replyOf(r, strText) : actionOf(r, strText);
+    return failedUnless(r.ok, stReply, strWhat);
 }
 
 Reply cmdLightType(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     LightTypeReport r =
         simops::lightType(p_objCamera, p_objCamera.channel(), numberArg(p_vecArgs[0]));
     std::string strWhat = "light type " + std::to_string(r.type);
-    Reply stReply = replyOf(r, strWhat + (r.ok ? ": set\n" : ": refused\n"));
+    Reply stReply = actionOf(r, strWhat + (r.ok ? ": set\n" : ": refused\n"));
     if (!r.ok) stReply.strFailure = strWhat + " refused (0 to 3)";
     return stReply;
 }
@@ -155,7 +170,8 @@ Reply cmdLensLock(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
         optOn = p_vecArgs[0] == "on";
     }
     LensLockReport r = simops::lensLock(p_objCamera, p_objCamera.channel(), optOn);
-    return replyOf(r, std::string("lens lock ") + (r.on ? "on\n" : "off\n"));
+    return readOrActed(!optOn, replyOf(r, std::string("lens lock ") + (r.on ? "on\n" : "off\n")),
+                       r.on ? "on" : "off");
 }
 
 Reply cmdVersion(SimCamera& p_objCamera, const SimArgs&) {

@@ -1,5 +1,6 @@
 // Commands for schemes and the scheduler's choice among them.
 #include <algorithm>
+#include <utility>
 
 #include "SimCamera.h"
 #include "SimCommands.h"
@@ -37,11 +38,16 @@ std::string flushText(const FlushReport& r) {
     return strScheme + (r.hasFile ? " saved\n" : " has no file: nothing saved\n");
 }
 
+std::string selectionText(const std::string& p_strSelection, int p_nSchemeMode) {
+    return "selection " + p_strSelection + " (KEY_SCHEME_MODE " + std::to_string(p_nSchemeMode) +
+           " in scheme 0)\n";
+}
+
 std::string scheduleText(const ScheduleReport& r) {
     std::string strText = "clock " + r.clock + (r.realClock ? "" : " (fixed)") +
-                          ", the ISP reports " + (r.night ? "night" : "day") + ", mode " +
-                          std::to_string(r.mode) + "\nselection " + r.selection +
-                          " (KEY_SCHEME_MODE " + std::to_string(r.schemeMode) + " in scheme 0)\n";
+                          ", the ISP reports " + (r.night ? "night" : "day") + ", switching " +
+                          (r.switching ? "on" : "off") + "\n" +
+                          selectionText(r.selection, r.schemeMode);
     for (const WindowState& stWindow : r.windows)
         strText += "scheme " + std::to_string(stWindow.scheme) + " window " + stWindow.why + "\n";
     return strText + "current scheme " + std::to_string(r.current) + ": " + r.rule + "\n";
@@ -58,15 +64,43 @@ Reply cmdScheme(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     return stReply;
 }
 
-Reply cmdMode(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+Reply cmdSwitching(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     std::optional<int> optMode;
-    if (!p_vecArgs.empty()) optMode = static_cast<int>(simfmt::parseNumber(p_vecArgs[0], 0, 1));
+    if (!p_vecArgs.empty()) {
+        const std::string& strWord = p_vecArgs[0];
+        if (strWord != "on" && strWord != "off" && strWord != "1" && strWord != "0")
+            throw CommandError("expected on or off (1 or 0), got '" + strWord + "'");
+        optMode = strWord == "on" || strWord == "1" ? 1 : 0;
+    }
     ModeReport stReport = simops::mode(p_objCamera, p_objCamera.channel(), optMode);
+    std::string strState = stReport.switching ? "on" : "off";
     Reply stReply =
-        replyOf(stReport, "mode " + std::to_string(stReport.mode) +
-                              (stReport.mode == 0 ? " (the scheduler switches nothing)\n"
-                                                  : " (the scheduler switches schemes)\n"));
-    stReply.optBare = optMode ? "" : std::to_string(stReport.mode) + "\n";
+        replyOf(stReport, "switching " + strState +
+                              (stReport.switching
+                                   ? " (the scheduler switches schemes as the selection says)\n"
+                                   : " (the scheduler switches nothing; the host does)\n"));
+    stReply.optBare = optMode ? "" : strState + "\n";
+    return stReply;
+}
+
+Reply cmdSelection(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    std::optional<int> optMode;
+    if (!p_vecArgs.empty()) {
+        const std::pair<const char*, int> kNames[] = {
+            {"manual", 0}, {"time", 1}, {"daynight", 2}, {"day/night", 2},
+            {"0", 0},      {"1", 1},    {"2", 2}};
+        for (const auto& [szName, nMode] : kNames) {
+            if (p_vecArgs[0] == szName) optMode = nMode;
+        }
+        if (!optMode)
+            throw CommandError("unknown selection '" + p_vecArgs[0] + "' (manual, time, daynight)");
+    }
+    SelectionReport stReport = simops::selection(p_objCamera, p_objCamera.channel(), optMode);
+    Reply stReply = replyOf(stReport, selectionText(stReport.selection, stReport.schemeMode));
+    stReply.optBare = optMode ? "" : stReport.selection + "\n";
+    if (stReport.status != 0)
+        stReply.strFailure = "KEY_SCHEME_MODE set to " + std::to_string(*optMode) + ": status " +
+                             std::to_string(stReport.status);
     return stReply;
 }
 

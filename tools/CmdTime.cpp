@@ -34,7 +34,7 @@ Reply cmdClock(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     ClockReport stClock =
         p_vecArgs.empty() ? simops::clock(p_objCamera) : clockFrom(p_objCamera, p_vecArgs[0]);
     Reply stReply = replyOf(stClock, "clock " + stClock.time + "\n");
-    stReply.optBare = stClock.time + "\n";
+    stReply.optBare = p_vecArgs.empty() ? stClock.time + "\n" : "";
     return stReply;
 }
 
@@ -46,8 +46,11 @@ Reply cmdDayNight(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
         optNight = p_vecArgs[0] == "night";
     }
     DayNightReport stReport = simops::dayNight(p_objCamera, p_objCamera.channel(), optNight);
-    return replyOf(stReport, "channel " + std::to_string(stReport.channel) + ": the ISP reports " +
-                                 (stReport.night ? "night\n" : "day\n"));
+    Reply stReply =
+        replyOf(stReport, "channel " + std::to_string(stReport.channel) + ": the ISP reports " +
+                              (stReport.night ? "night\n" : "day\n"));
+    stReply.optBare = optNight ? "" : stReport.night ? "night\n" : "day\n";
+    return stReply;
 }
 
 Reply cmdRun(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {

@@ -1,4 +1,8 @@
 // Commands showing what the stand-ins received: ISP calls, video notifications, the UI style.
+#include <climits>
+#include <cstring>
+#include <optional>
+
 #include "SimCamera.h"
 #include "SimCommands.h"
 #include "SimFormat.h"
@@ -8,6 +12,7 @@
 namespace {
 
 constexpr size_t kNamesInSummary = 4;
+constexpr long long kMaxFollow = 24 * 3600;
 
 std::string counted(size_t p_nCount, const char* p_szThing) {
     return std::to_string(p_nCount) + " " + p_szThing + (p_nCount == 1 ? "" : "s");
@@ -54,25 +59,98 @@ std::string summaryText(const TraceSummary& p_stSummary) {
     return strText;
 }
 
+struct IspArgs {
+    std::string strAction;  // "", clear, summary or mark
+    std::optional<size_t> optSince;
+};
+
+// "--since N" or "--since=N" among the words; the number, removed from them.
+std::optional<size_t> sinceArg(SimArgs& p_vecArgs) {
+    for (size_t i = 0; i < p_vecArgs.size(); ++i) {
+        std::string strValue;
+        if (p_vecArgs[i].rfind("--since=", 0) == 0) {
+            strValue = p_vecArgs[i].substr(strlen("--since="));
+            p_vecArgs.erase(p_vecArgs.begin() + static_cast<long>(i));
+        } else if (p_vecArgs[i] == "--since" && i + 1 < p_vecArgs.size()) {
+            strValue = p_vecArgs[i + 1];
+            p_vecArgs.erase(p_vecArgs.begin() + static_cast<long>(i),
+                            p_vecArgs.begin() + static_cast<long>(i) + 2);
+        } else {
+            continue;
+        }
+        return static_cast<size_t>(simfmt::parseNumber(strValue, 0, LLONG_MAX));
+    }
+    return std::nullopt;
+}
+
+IspArgs ispArgs(const SimArgs& p_vecArgs) {
+    SimArgs vecArgs = p_vecArgs;
+    IspArgs stArgs;
+    stArgs.optSince = sinceArg(vecArgs);
+    if (vecArgs.size() > 1) throw CommandError("usage: isp [clear|summary|mark] [--since N]");
+    if (vecArgs.empty()) return stArgs;
+    stArgs.strAction = vecArgs[0];
+    if (stArgs.strAction != "clear" && stArgs.strAction != "summary" && stArgs.strAction != "mark")
+        throw CommandError("unknown isp option '" + stArgs.strAction +
+                           "' (clear, summary, mark, --since N)");
+    return stArgs;
+}
+
+// "-f [--for SECONDS]": the seconds to follow (0: until a signal).
+double followArgs(const SimArgs& p_vecArgs) {
+    bool bFollow = false;
+    double dSeconds = 0;
+    for (size_t i = 0; i < p_vecArgs.size(); ++i) {
+        const std::string& strWord = p_vecArgs[i];
+        if (strWord == "-f" || strWord == "--follow") {
+            bFollow = true;
+        } else if (strWord == "--for" && i + 1 < p_vecArgs.size()) {
+            dSeconds = static_cast<double>(simfmt::parseNumber(p_vecArgs[++i], 1, kMaxFollow));
+        } else if (strWord.rfind("--for=", 0) == 0) {
+            dSeconds = static_cast<double>(simfmt::parseNumber(strWord.substr(6), 1, kMaxFollow));
+        } else {
+            throw CommandError("usage: trace -f [--for SECONDS]");
+        }
+    }
+    if (!bFollow) throw CommandError("usage: trace -f [--for SECONDS] (isp lists the calls held)");
+    return dSeconds;
+}
+
 }  // namespace
 
-Reply cmdIsp(SimCamera&, const SimArgs& p_vecArgs) {
-    if (p_vecArgs.empty()) {
-        TraceReport stTrace = simops::ispTrace();
+Reply cmdIsp(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    IspArgs stArgs = ispArgs(p_vecArgs);
+    size_t nFrom = stArgs.optSince ? *stArgs.optSince : p_objCamera.ispMark();
+    if (stArgs.strAction.empty()) {
+        TraceListing stListing = simops::ispTrace(nFrom);
         std::string strText;
-        for (const TraceLine& stLine : stTrace.calls)
+        for (const TraceLine& stLine : stListing.calls)
             strText += callText(stLine);
-        return replyOf(stTrace, strText.empty() ? "no ISP calls\n" : strText);
+        return replyOf(stListing, strText.empty() ? "no ISP calls\n" : strText);
     }
-    if (p_vecArgs[0] == "clear") {
-        simops::clearIspTrace();
-        return replyOf(TraceReport(), "");
-    }
-    if (p_vecArgs[0] == "summary") {
-        TraceSummary stSummary = simops::ispSummary();
+    if (stArgs.strAction == "summary") {
+        TraceSummary stSummary = simops::ispSummary(nFrom);
         return replyOf(stSummary, summaryText(stSummary));
     }
-    throw CommandError("unknown isp option '" + p_vecArgs[0] + "' (clear, summary)");
+    if (stArgs.optSince) throw CommandError("isp " + stArgs.strAction + " takes no --since");
+    if (stArgs.strAction == "clear") simops::clearIspTrace();
+    p_objCamera.setIspMark(simops::ispCallsLogged());
+    TraceListing stMark;
+    stMark.from = stMark.next = p_objCamera.ispMark();
+    return actionOf(stMark, stArgs.strAction == "clear"
+                                ? std::string()
+                                : "mark at call " + std::to_string(stMark.next) + "\n");
+}
+
+Reply cmdTrace(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
+    double dSeconds = followArgs(p_vecArgs);
+    FollowReport stReport = simops::followIsp(
+        dSeconds, [&](const TraceLine& p_stLine) { p_objCamera.live(callText(p_stLine)); });
+    p_objCamera.setIspMark(stReport.next);
+    Reply stReply = replyOf(stReport, "");
+    // The lines were shown as they came; the answer adds nothing to them.
+    stReply.bSignalEnded = stReport.interrupted;
+    return stReply;
 }
 
 Reply cmdVideo(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
@@ -80,9 +158,10 @@ Reply cmdVideo(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
         if (p_vecArgs[0] != "clear")
             throw CommandError("unknown video option '" + p_vecArgs[0] + "' (clear)");
         simops::clearVideoTrace(p_objCamera);
-        return replyOf(VideoReport(), "");
+        p_objCamera.setVideoMark(p_objCamera.video().notificationsLogged());
+        return actionOf(VideoReport(), "");
     }
-    VideoReport stReport = simops::videoTrace(p_objCamera);
+    VideoReport stReport = simops::videoTrace(p_objCamera, p_objCamera.videoMark());
     std::string strText;
     for (const Notification& r : stReport.notifications) {
         std::string strKey = std::to_string(r.key) + (r.name.empty() ? "" : " (" + r.name + ")");
@@ -96,7 +175,7 @@ Reply cmdStyle(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     StyleReport stReport =
         simops::style(p_objCamera, p_objCamera.channel(), p_vecArgs.empty() ? "" : p_vecArgs[0]);
     if (stReport.file.empty()) return replyOf(stReport, stReport.text + "\n");
-    return replyOf(stReport, "style of channel " + std::to_string(stReport.channel) +
-                                 " written to " + stReport.file + " (" +
-                                 std::to_string(stReport.bytes) + " bytes)\n");
+    return actionOf(stReport, "style of channel " + std::to_string(stReport.channel) +
+                                  " written to " + stReport.file + " (" +
+                                  std::to_string(stReport.bytes) + " bytes)\n");
 }

@@ -16,6 +16,7 @@ ChannelState channelState(SimCamera& p_objCamera, int p_nChannel) {
     if (!stState.running) return stState;
     stState.scheme = p_objCamera.currentScheme(p_nChannel);
     p_objCamera.running(p_nChannel).getParamMode(stState.mode);
+    stState.switching = stState.mode == 1;
     return stState;
 }
 
@@ -41,18 +42,23 @@ InitReport init(SimCamera& p_objCamera, int p_nChannel) {
     stReport.ok = p_objCamera.start(p_nChannel);
     stReport.ispCalls = iasim::callsLogged() - nCallsBefore;
     ISensorController& objController = p_objCamera.running(p_nChannel);
-    ModuleConfigure objModule = p_objCamera.modules()[static_cast<size_t>(p_nChannel - 1)];
     stReport.camera = p_objCamera.cameraId(p_nChannel);
     stReport.ispChannel = p_objCamera.ispChannel(p_nChannel);
     stReport.thermal = p_objCamera.thermalChannel(p_nChannel);
-    stReport.moduleId = objModule.getModuleId();
-    stReport.detail = objModule.getDetail();
-    stReport.parameters = objModule.getParameters();
+    // Read again after the start, which a fault may have left without readable files.
+    std::vector<ModuleConfigure> vecModules = p_objCamera.modules();
+    if (static_cast<size_t>(p_nChannel) <= vecModules.size()) {
+        const ModuleConfigure& objModule = vecModules[static_cast<size_t>(p_nChannel - 1)];
+        stReport.moduleId = objModule.getModuleId();
+        stReport.detail = objModule.getDetail();
+        stReport.parameters = objModule.getParameters();
+    }
     stReport.sensorType = objController.getSensorType();
     stReport.userSchemes = p_objCamera.schemeCount(p_nChannel);
     stReport.factoryKeys = p_objCamera.schemeRecords(p_nChannel, stReport.userSchemes).size();
     stReport.scheme = p_objCamera.currentScheme(p_nChannel);
     objController.getParamMode(stReport.mode);
+    stReport.switching = stReport.mode == 1;
     return stReport;
 }
 

@@ -1,5 +1,7 @@
 // Faults injected into the stand-ins: ISP statuses, the disk's state, power cuts and files that
 // cannot be read.
+#include <algorithm>
+
 #include "IaSim.h"
 #include "SimFormat.h"
 #include "SimKeys.h"
@@ -68,6 +70,7 @@ FaultReport powerCut(SimCamera& p_objCamera, int p_nAt, const std::string& p_str
         zqsim::armPowerCut(p_nAt, outcomeOf(p_strOutcome));
     }
     p_objCamera.memo().nPowerCutAt = p_nAt;
+    p_objCamera.memo().strCutOutcome = p_strOutcome;
     return faults(p_objCamera);
 }
 
@@ -86,6 +89,35 @@ std::string writeFaultCause(SimCamera& p_objCamera) {
     return "";
 }
 
+FaultsAside::FaultsAside(SimCamera& p_objCamera)
+    : m_objCamera(p_objCamera), m_vecStatuses(iasim::injectedStatuses()) {
+    for (const iasim::InjectedStatus& stStatus : m_vecStatuses)
+        iasim::setStatus(stStatus.cmd, stStatus.option, 0);
+    zqsim::setDiskSpace(kUnlimitedDisk);
+    zqsim::setReadOnly(false);
+    zqsim::setUnreadable("");
+    // A power that has failed stays failed: nothing starts on a dead disk.
+    const SimCamera::Memo& stMemo = m_objCamera.memo();
+    if (stMemo.nPowerCutAt > 0 && !zqsim::powerCutHappened()) {
+        m_nCutLeft = std::max(1, stMemo.nPowerCutAt - zqsim::diskOperations());
+        zqsim::clearPowerCut();
+    }
+}
+
+FaultsAside::~FaultsAside() {
+    for (const iasim::InjectedStatus& stStatus : m_vecStatuses)
+        iasim::setStatus(stStatus.cmd, stStatus.option, stStatus.status);
+    SimCamera::Memo& stMemo = m_objCamera.memo();
+    zqsim::setDiskSpace(stMemo.strDisk == "full" ? kFullDisk : kUnlimitedDisk);
+    zqsim::setReadOnly(stMemo.strDisk == "ro");
+    zqsim::setUnreadable(stMemo.strUnreadable);
+    if (m_nCutLeft > 0) {
+        // Counted again from here: the operations of the start were not the engineer's.
+        zqsim::armPowerCut(m_nCutLeft, outcomeOf(stMemo.strCutOutcome));
+        stMemo.nPowerCutAt = m_nCutLeft;
+    }
+}
+
 FaultReport clearFaults(SimCamera& p_objCamera) {
     for (const iasim::InjectedStatus& stStatus : iasim::injectedStatuses())
         iasim::setStatus(stStatus.cmd, stStatus.option, 0);
@@ -93,6 +125,7 @@ FaultReport clearFaults(SimCamera& p_objCamera) {
     SimCamera::Memo& stMemo = p_objCamera.memo();
     stMemo.strDisk = "ok";
     stMemo.nPowerCutAt = 0;
+    stMemo.strCutOutcome.clear();
     stMemo.strUnreadable.clear();
     return faults(p_objCamera);
 }

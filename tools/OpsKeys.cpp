@@ -13,6 +13,18 @@ namespace {
 
 using Schemes = std::vector<std::vector<KeyVal>>;
 
+// The traits as list's flags show them.
+const std::pair<u32, const char*> kTraitFlags[] = {
+    {luxtune::kCacheOnly, "cache-only"},
+    {luxtune::kDayNightShared, "day-night-shared"},
+    {luxtune::kRangeQuery, "range-query"},
+    {luxtune::kStyleValue, "style-value"},
+    {luxtune::kLightPrimary, "light-primary"},
+    {luxtune::kLightIntelligent, "light-intelligent"},
+    {luxtune::kIrLimit, "ir-limit"},
+    {luxtune::kIrUnsetReadsMinusOne, "unset-reads-minus-one"},
+};
+
 const std::pair<u32, const char*> kTraitNames[] = {
     {luxtune::kCacheOnly, "cache only"},       {luxtune::kDayNightShared, "day/night shared"},
     {luxtune::kRangeQuery, "range query"},     {luxtune::kStyleValue, "style value"},
@@ -44,6 +56,22 @@ std::string typeOf(const SensorKeyInfo& p_stInfo, const StyleSetting* p_pSetting
     return strHandler == "NULL" ? "stored" : "value";
 }
 
+// What the key is beside its values: a one-shot action (a user handler and nothing to choose
+// from), kept in the schemes only, hidden from the page, and its traits.
+std::vector<std::string> flagsOf(const SensorKeyInfo& p_stInfo, const KeyRow& p_stRow) {
+    std::vector<std::string> vecFlags;
+    std::string strHandler = p_stInfo.szHandler;
+    bool bUserHandler = strHandler == "doIaCmd_User" || strHandler == "doIaCmdShutter";
+    if (bUserHandler && p_stRow.limits.kind.empty()) vecFlags.push_back("action");
+    u32 nTraits = luxtune::factsOf(p_stInfo.nKey).nTraits;
+    if (p_stInfo.nCmd == 0 && !(nTraits & luxtune::kCacheOnly)) vecFlags.push_back("cache-only");
+    if (p_stRow.type == "hidden") vecFlags.push_back("hidden");
+    for (const auto& [nTrait, szName] : kTraitFlags) {
+        if (nTraits & nTrait) vecFlags.push_back(szName);
+    }
+    return vecFlags;
+}
+
 KeyRow keyRow(const SensorKeyInfo& p_stInfo, const StyleSettings& p_mapStyle,
               const Schemes& p_vecSchemes) {
     KeyRow stRow;
@@ -57,6 +85,9 @@ KeyRow keyRow(const SensorKeyInfo& p_stInfo, const StyleSettings& p_mapStyle,
     const StyleSetting* pSetting = it == p_mapStyle.end() ? nullptr : &it->second;
     stRow.limits = limitsOf(p_stInfo.nKey, p_mapStyle);
     stRow.type = typeOf(p_stInfo, pSetting, stRow.limits);
+    // Neither the style nor the ISP's range answer gives a step: a range takes every integer.
+    stRow.step = stRow.limits.kind == "range" ? 1 : 0;
+    stRow.flags = flagsOf(p_stInfo, stRow);
     if (pSetting) stRow.label = pSetting->strLabel;
     if (p_stInfo.nCmd) stRow.isp = ispRangeOf(p_stInfo.nCmd);
     if (p_vecSchemes.empty()) return stRow;
@@ -117,9 +148,14 @@ GetReport getKeys(SimCamera& p_objCamera, int p_nChannel, const std::vector<u32>
             reportProblem(p_objCamera.strict(), stReport.warnings, unknownKeyProblem(nKey));
     }
     stReport.scheme = p_objCamera.currentScheme(p_nChannel);
+    const StyleSettings& mapStyle = p_objCamera.style(p_nChannel);
     for (u32 nKey : p_vecKeys) {
-        KeyReading stReading{nKey, simkeys::keyName(nKey), 0, false};
+        KeyReading stReading{nKey, simkeys::keyName(nKey), 0, false, Json()};
         stReading.ok = objController.getParameter(static_cast<int>(nKey), stReading.value);
+        for (const MenuEntry& stEntry : limitsOf(nKey, mapStyle).entries) {
+            if (stEntry.value == stReading.value && !stEntry.label.empty())
+                stReading.label = stEntry.label;
+        }
         stReport.keys.push_back(stReading);
         if (!stReading.ok) break;
     }

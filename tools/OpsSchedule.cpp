@@ -49,12 +49,6 @@ int readDayNight(ISensorController& p_objController) {
     return nState;
 }
 
-std::string selectionOf(ISensorController& p_objController) {
-    if (Internals::schemeByDN(p_objController)) return "day/night";
-    if (!Internals::schemeByTime(p_objController)) return "manual";
-    return Internals::lprScheme(p_objController) ? "time, else day/night" : "time";
-}
-
 // Which scheme the rule in force wants now, and the rule in words.
 void decide(ISensorController& p_objController, ScheduleReport& p_stReport) {
     std::string strNight = p_stReport.night ? "night" : "day";
@@ -91,12 +85,12 @@ void decide(ISensorController& p_objController, ScheduleReport& p_stReport) {
 
 void addOutlook(ScheduleReport& p_stReport) {
     if (p_stReport.schemeMode != 0 && p_stReport.selection == "manual")
-        p_stReport.rule += "; scheme 0 holds KEY_SCHEME_MODE " +
-                           std::to_string(p_stReport.schemeMode) +
-                           ", which takes effect when set while scheme 0 is current, or at init";
+        p_stReport.rule +=
+            "; scheme 0 holds KEY_SCHEME_MODE " + std::to_string(p_stReport.schemeMode) +
+            ", which takes effect when set while scheme 0 is current (selection), or at init";
     if (p_stReport.wanted < 0) return;
-    if (p_stReport.mode == 0) {
-        p_stReport.rule += "; but mode 0: the scheduler switches nothing";
+    if (!p_stReport.switching) {
+        p_stReport.rule += "; but switching is off: the scheduler switches nothing";
     } else if (p_stReport.wanted != p_stReport.current) {
         p_stReport.pending = true;
         p_stReport.rule += "; the scheduler switches on its next pass";
@@ -109,6 +103,12 @@ SchemeChange changeOver(SimCamera& p_objCamera, int p_nChannel, int p_nBefore) {
 
 }  // namespace
 
+std::string selectionOf(ISensorController& p_objController) {
+    if (Internals::schemeByDN(p_objController)) return "day/night";
+    if (!Internals::schemeByTime(p_objController)) return "manual";
+    return Internals::lprScheme(p_objController) ? "time, else day/night" : "time";
+}
+
 ScheduleReport schedule(SimCamera& p_objCamera, int p_nChannel) {
     ScheduleReport stReport;
     stReport.channel = p_nChannel;
@@ -118,6 +118,7 @@ ScheduleReport schedule(SimCamera& p_objCamera, int p_nChannel) {
     stReport.realClock = stClock.real;
     stReport.night = readDayNight(objController) != 0;
     objController.getParamMode(stReport.mode);
+    stReport.switching = stReport.mode == 1;
     stReport.current = p_objCamera.currentScheme(p_nChannel);
     stReport.selection = selectionOf(objController);
     ZqTimeFields stNow = ZqDeviceTime::getCurrentTime();

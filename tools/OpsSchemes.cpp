@@ -1,34 +1,11 @@
 // Operations on schemes: switching, the parameter mode, saving, reloading and resetting.
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "SimFormat.h"
 #include "SimKeys.h"
 #include "SimOps.h"
-#include "internal/DevicePaths.h"
 
 namespace simops {
 
 namespace {
-
-// Whether the scheme's file holds exactly the scheme's records: a save can fail without the
-// library saying so to its caller (it reports the failed write in its log). Whatever stands at
-// the path, a folder, a link or a file of any size, is looked at no further than that needs.
-bool fileHolds(const std::string& p_strHostPath, const std::vector<KeyVal>& p_vecRecords) {
-    std::error_code objError;
-    if (!std::filesystem::is_regular_file(
-            std::filesystem::symlink_status(p_strHostPath, objError)) ||
-        std::filesystem::file_size(p_strHostPath, objError) !=
-            p_vecRecords.size() * sizeof(KeyVal) ||
-        objError)
-        return false;
-    std::ifstream objIn(p_strHostPath, std::ios::binary);
-    std::string strBytes((std::istreambuf_iterator<char>(objIn)), std::istreambuf_iterator<char>());
-    return !p_vecRecords.empty() && strBytes.size() == p_vecRecords.size() * sizeof(KeyVal) &&
-           memcmp(strBytes.data(), p_vecRecords.data(), strBytes.size()) == 0;
-}
 
 // flush's statuses for a time window that cannot be saved.
 constexpr int kWindowStartsLate = 505;
@@ -74,8 +51,31 @@ SchemeReport scheme(SimCamera& p_objCamera, int p_nChannel, std::optional<u32> p
 ModeReport mode(SimCamera& p_objCamera, int p_nChannel, std::optional<int> p_optMode) {
     ISensorController& objController = p_objCamera.running(p_nChannel);
     if (p_optMode) objController.setParamMode(*p_optMode);
-    ModeReport stReport{p_nChannel, -1};
+    ModeReport stReport{p_nChannel, -1, false};
     objController.getParamMode(stReport.mode);
+    stReport.switching = stReport.mode == 1;
+    return stReport;
+}
+
+SelectionReport selection(SimCamera& p_objCamera, int p_nChannel, std::optional<int> p_optMode) {
+    ISensorController& objController = p_objCamera.running(p_nChannel);
+    SelectionReport stReport;
+    stReport.channel = p_nChannel;
+    if (p_optMode) {
+        // The library takes KEY_SCHEME_MODE as the selection only while scheme 0 is current;
+        // set in another scheme it is stored there and selects nothing.
+        int nCurrent = p_objCamera.currentScheme(p_nChannel);
+        if (nCurrent != 0)
+            throw CommandError("the selection is KEY_SCHEME_MODE of scheme 0, and scheme " +
+                               std::to_string(nCurrent) + " is current: switch to scheme 0 first");
+        stReport.set = true;
+        stReport.status = objController.setParameter(KEY_SCHEME_MODE, *p_optMode, true);
+    }
+    std::vector<KeyVal> vecScheme0 = p_objCamera.schemeRecords(p_nChannel, 0);
+    for (const KeyVal& stRec : vecScheme0) {
+        if (stRec.key == KEY_SCHEME_MODE) stReport.schemeMode = static_cast<int>(stRec.value);
+    }
+    stReport.selection = selectionOf(objController);
     return stReport;
 }
 
@@ -88,11 +88,10 @@ FlushReport flush(SimCamera& p_objCamera, int p_nChannel) {
                        static_cast<u32>(stReport.scheme) < p_objCamera.schemeCount(p_nChannel);
     if (stReport.hasFile) {
         u32 nScheme = static_cast<u32>(stReport.scheme);
-        stReport.file = luxtune::paths::schemeFile(p_objCamera.cameraId(p_nChannel),
-                                                   p_objCamera.thermalChannel(p_nChannel), nScheme);
+        stReport.file = p_objCamera.schemeFile(p_nChannel, nScheme);
         stReport.written =
-            stReport.status == 0 && fileHolds(p_objCamera.hostPath(stReport.file),
-                                              p_objCamera.schemeRecords(p_nChannel, nScheme));
+            stReport.status == 0 &&
+            p_objCamera.fileHolds(stReport.file, p_objCamera.schemeRecords(p_nChannel, nScheme));
     }
     stReport.cause = flushCause(p_objCamera, stReport);
     return stReport;

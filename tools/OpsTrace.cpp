@@ -1,5 +1,6 @@
 // What the stand-ins received: the ISP calls, the video module's notifications, the UI style.
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "SimFormat.h"
 #include "SimKeys.h"
 #include "SimOps.h"
+#include "SimSignals.h"
 
 namespace simops {
 
@@ -51,6 +53,49 @@ void appendLines(const std::vector<iasim::Call>& p_vecCalls, std::vector<TraceLi
     }
 }
 
+// How often a followed trace looks for new calls, in seconds of real time.
+constexpr double kFollowPoll = 0.05;
+// The most lines one followed trace keeps for its answer; the lines shown are not limited.
+constexpr size_t kFollowKept = 10000;
+
+// Shows each call as it comes; a run of identical ones is shown at its first call, and again
+// with its count when it ends.
+class Follower {
+  public:
+    Follower(FollowReport& p_stReport, const std::function<void(const TraceLine&)>& p_fnShow)
+        : m_stReport(p_stReport), m_fnShow(p_fnShow) {}
+
+    void take(const TraceLine& p_stLine) {
+        if (m_bRun && sameCall(m_stLast, p_stLine)) {
+            ++m_stLast.repeat;
+            if (m_bKept) ++m_stReport.calls.back().repeat;
+            return;
+        }
+        finish();
+        m_stLast = p_stLine;
+        m_bRun = true;
+        m_bKept = m_stReport.calls.size() < kFollowKept;
+        if (m_bKept) {
+            m_stReport.calls.push_back(p_stLine);
+        } else {
+            ++m_stReport.dropped;
+        }
+        m_fnShow(p_stLine);
+    }
+    // Ends the run under way: its count, when it repeated.
+    void finish() {
+        if (m_bRun && m_stLast.repeat > 1) m_fnShow(m_stLast);
+        m_bRun = false;
+    }
+
+  private:
+    FollowReport& m_stReport;
+    const std::function<void(const TraceLine&)>& m_fnShow;
+    TraceLine m_stLast;
+    bool m_bRun = false;
+    bool m_bKept = false;
+};
+
 }  // namespace
 
 const char* optionName(int p_nOption) {
@@ -83,19 +128,21 @@ TraceReport ispTraceSince(size_t& p_nCursor) {
     return {std::move(stPage.calls)};
 }
 
-TraceReport ispTrace() {
-    size_t nCursor = 0;
-    TraceReport stReport;
-    appendLines(iasim::callsSince(nCursor), stReport.calls);
-    return stReport;
+TraceListing ispTrace(size_t p_nFrom) {
+    TraceListing stListing;
+    stListing.from = p_nFrom;
+    stListing.next = p_nFrom;
+    appendLines(iasim::callsSince(stListing.next), stListing.calls);
+    return stListing;
 }
 
-TraceSummary ispSummary() {
+TraceSummary ispSummary(size_t p_nFrom) {
     TraceSummary stSummary;
     std::set<int> setChannels;
     std::vector<int> vecOptions;
     std::vector<std::vector<int>> vecCommands;
-    for (const iasim::Call& stCall : iasim::calls()) {
+    size_t nCursor = p_nFrom;
+    for (const iasim::Call& stCall : iasim::callsSince(nCursor)) {
         ++stSummary.calls;
         setChannels.insert(stCall.channel);
         auto it = std::find(vecOptions.begin(), vecOptions.end(), stCall.option);
@@ -119,6 +166,32 @@ TraceSummary ispSummary() {
 
 void clearIspTrace() {
     iasim::clearCalls();
+}
+
+size_t ispCallsLogged() {
+    return iasim::callsLogged();
+}
+
+FollowReport followIsp(double p_dSeconds, const std::function<void(const TraceLine&)>& p_fnShow) {
+    FollowReport stReport;
+    Follower objFollower(stReport, p_fnShow);
+    auto tStart = std::chrono::steady_clock::now();
+    auto tEnd = tStart + std::chrono::duration<double>(p_dSeconds);
+    size_t nCursor = iasim::callsLogged();
+    for (;;) {
+        bool bMore = false;
+        for (const iasim::Call& stCall : iasim::callsSince(nCursor, kTracePage, bMore))
+            objFollower.take(traceLine(stCall));
+        stReport.interrupted = simsig::interruption() != 0;
+        bool bOver = p_dSeconds > 0 && std::chrono::steady_clock::now() >= tEnd;
+        if (stReport.interrupted || bOver) break;
+        if (!bMore) simsig::sleepUnlessInterrupted(kFollowPoll);
+    }
+    objFollower.finish();
+    stReport.next = nCursor;
+    stReport.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    return stReport;
 }
 
 IspRefusals::IspRefusals() : m_nFirst(iasim::callsLogged()) {}
@@ -151,10 +224,15 @@ VideoReport videoTraceSince(SimCamera& p_objCamera, size_t& p_nCursor) {
     return {std::move(stPage.notifications)};
 }
 
-VideoReport videoTrace(SimCamera& p_objCamera) {
+VideoReport videoTrace(SimCamera& p_objCamera, size_t p_nFrom) {
     VideoReport stReport;
-    for (const RecordingVideoModule::Notification& stNote : p_objCamera.video().notifications())
-        stReport.notifications.push_back(notificationOf(stNote));
+    size_t nCursor = p_nFrom;
+    bool bMore = true;
+    while (bMore) {
+        for (const RecordingVideoModule::Notification& stNote :
+             p_objCamera.video().notificationsSince(nCursor, kTracePage, bMore))
+            stReport.notifications.push_back(notificationOf(stNote));
+    }
     return stReport;
 }
 

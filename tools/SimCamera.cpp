@@ -1,10 +1,13 @@
 #include "SimCamera.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 #include "IaSim.h"
 #include "SensorFile.h"
@@ -12,6 +15,7 @@
 #include "SimMemo.h"
 #include "ZqSim.h"
 #include "internal/ControllerInternals.h"
+#include "internal/DevicePaths.h"
 
 namespace fs = std::filesystem;
 using Internals = luxtune::ControllerInternals;
@@ -53,16 +57,27 @@ void removeSchemeFiles(const std::string& p_strFolder) {
 
 }  // namespace
 
-SimCamera::SimCamera(SimRoot& p_objRoot) : m_objRoot(p_objRoot) {
+SimCamera::SimCamera(RootMaker p_fnMakeRoot) : m_fnMakeRoot(std::move(p_fnMakeRoot)) {
     zqsim::setTimeScale(kTimeScale);
-    if (m_objRoot.wasReused()) restoreMemo();
 }
 
 SimCamera::~SimCamera() {
     for (auto& [nChannel, pController] : m_mapControllers)
         pController->uinit();
     m_mapControllers.clear();
-    if (m_objRoot.isPersistent()) saveMemo(sessionFile(m_objRoot), m_stMemo);
+    if (m_pRoot && m_pRoot->isPersistent()) saveMemo(sessionFile(*m_pRoot), m_stMemo);
+}
+
+bool SimCamera::open() {
+    if (m_pRoot) return false;
+    m_pRoot = m_fnMakeRoot();
+    if (m_pRoot->wasReused()) restoreMemo();
+    return true;
+}
+
+SimRoot& SimCamera::workingRoot() const {
+    if (!m_pRoot) throw std::logic_error("the working root is not made yet");
+    return *m_pRoot;
 }
 
 std::string SimCamera::sessionFile(const SimRoot& p_objRoot) {
@@ -71,7 +86,7 @@ std::string SimCamera::sessionFile(const SimRoot& p_objRoot) {
 
 // What the last run of a persistent root left: its clock, day/night states and channel.
 void SimCamera::restoreMemo() {
-    if (!loadMemo(sessionFile(m_objRoot), m_stMemo)) return;
+    if (!loadMemo(sessionFile(*m_pRoot), m_stMemo)) return;
     if (!m_stMemo.bRealClock) zqsim::setClock(m_stMemo.nHour, m_stMemo.nMinute);
     for (const auto& [nIspChannel, nState] : m_stMemo.mapDayNight)
         iasim::setDnState(nIspChannel, nState);
@@ -93,6 +108,7 @@ int SimCamera::channelArg(const std::vector<std::string>& p_vecArgs, size_t p_nI
 }
 
 SimCamera::DeviceFacts SimCamera::device() const {
+    workingRoot();
     DeviceFacts stFacts;
     SystemInfoParser::parseMachineInfo(kMachineInfo, stFacts.objInfo);
     std::ifstream objInfo(hostPath(kMachineInfo));
@@ -124,7 +140,10 @@ std::vector<std::string> SimCamera::deviceNames() const {
 
 void SimCamera::useDevice(const std::string& p_strName) {
     // Scheme files made for one device would be read as another's.
-    if (m_bEverStarted) throw CommandError("the device can only be chosen before the first init");
+    if (m_bEverStarted)
+        throw CommandError(
+            "the device can only be chosen before a channel starts (--device chooses it for a "
+            "whole run)");
     std::vector<std::string> vecNames = deviceNames();
     if (std::find(vecNames.begin(), vecNames.end(), p_strName) == vecNames.end()) {
         throw CommandError("unknown device '" + p_strName + "' (" + simfmt::joined(vecNames, ", ") +
@@ -134,23 +153,24 @@ void SimCamera::useDevice(const std::string& p_strName) {
     if (strNow != p_strName && holdsSchemeFiles(hostPath(kSchemeFolder)))
         throw CommandError("the root " + root() + " holds the schemes of the device " + strNow +
                            ": choose another device in a new root");
-    if (!m_objRoot.useVariant(p_strName))
+    if (!workingRoot().useVariant(p_strName))
         throw CommandError("cannot use the device '" + p_strName + "'");
 }
 
 void SimCamera::switchDevice(const std::string& p_strName) {
-    if (m_objRoot.isPersistent() && device().strName != p_strName)
+    if (workingRoot().isPersistent() && device().strName != p_strName)
         throw CommandError("the root " + root() + " keeps the schemes of the device " +
                            device().strName + ": serve another device from a new root");
     for (int nChannel : runningChannels())
         stop(nChannel);
     // A temporary root's schemes belong to the variant that wrote them: the next starts anew.
-    if (!m_objRoot.isPersistent()) removeSchemeFiles(hostPath(kSchemeFolder));
+    if (!workingRoot().isPersistent()) removeSchemeFiles(hostPath(kSchemeFolder));
     m_bEverStarted = false;
     useDevice(p_strName);
 }
 
 std::vector<ModuleConfigure> SimCamera::modules() const {
+    workingRoot();  // the framework reads the device's files from the root
     MachineInfo objInfo;
     SystemInfoParser::parseMachineInfo(kMachineInfo, objInfo);
     std::vector<ModuleConfigure> vecModules;
@@ -170,13 +190,16 @@ bool SimCamera::start(int p_nChannel) {
     pController->setVideoStreamModule(&m_objVideo);
     bool bOk = pController->init(vecModules[static_cast<size_t>(p_nChannel - 1)]);
     m_bEverStarted = true;
+    m_setStarted.insert(p_nChannel);
     forgetStyle(p_nChannel);
     m_mapControllers[p_nChannel] = std::move(pController);
     return bOk;
 }
 
 void SimCamera::stop(int p_nChannel) {
-    running(p_nChannel).uinit();
+    ISensorController& objController = running(p_nChannel);
+    noteLostChanges(p_nChannel);
+    objController.uinit();
     m_mapControllers.erase(p_nChannel);
     forgetStyle(p_nChannel);
 }
@@ -184,7 +207,9 @@ void SimCamera::stop(int p_nChannel) {
 ISensorController& SimCamera::running(int p_nChannel) {
     auto it = m_mapControllers.find(p_nChannel);
     if (it == m_mapControllers.end())
-        throw CommandError("channel " + std::to_string(p_nChannel) + " is not running (init it)");
+        throw CommandError("channel " + std::to_string(p_nChannel) + " is not running (" +
+                           (everStarted(p_nChannel) ? "stopped: init starts it again" : "init it") +
+                           ")");
     return *it->second;
 }
 
@@ -268,4 +293,42 @@ const StyleSettings& SimCamera::style(int p_nChannel) {
     // The camera's own look-up: kept out of the trace of what the engineer's commands sent.
     iasim::Unrecorded objQuiet;
     return m_mapStyles[p_nChannel] = parseStyle(running(p_nChannel).getUIStyleFile());
+}
+
+bool SimCamera::fileHolds(const std::string& p_strDevicePath,
+                          const std::vector<KeyVal>& p_vecRecords) const {
+    std::string strHost = hostPath(p_strDevicePath);
+    std::error_code objError;
+    if (!fs::is_regular_file(fs::symlink_status(strHost, objError)) ||
+        fs::file_size(strHost, objError) != p_vecRecords.size() * sizeof(KeyVal) || objError)
+        return false;
+    std::ifstream objIn(strHost, std::ios::binary);
+    std::string strBytes((std::istreambuf_iterator<char>(objIn)), std::istreambuf_iterator<char>());
+    return !p_vecRecords.empty() && strBytes.size() == p_vecRecords.size() * sizeof(KeyVal) &&
+           memcmp(strBytes.data(), p_vecRecords.data(), strBytes.size()) == 0;
+}
+
+std::string SimCamera::schemeFile(int p_nChannel, u32 p_nScheme) const {
+    return luxtune::paths::schemeFile(cameraId(p_nChannel), thermalChannel(p_nChannel), p_nScheme);
+}
+
+std::vector<SimCamera::Unflushed> SimCamera::unflushed(int p_nChannel) {
+    std::vector<Unflushed> vecUnflushed;
+    ISensorController& objController = running(p_nChannel);
+    if (!Internals::hasSchemes(objController)) return vecUnflushed;
+    u32 nSchemes = schemeCount(p_nChannel);
+    for (u32 s = 0; s < nSchemes; ++s) {
+        std::string strFile = schemeFile(p_nChannel, s);
+        if (!fileHolds(strFile, schemeRecords(p_nChannel, s)))
+            vecUnflushed.push_back({p_nChannel, s, strFile});
+    }
+    return vecUnflushed;
+}
+
+// A persistent root is where the engineer expects changes to last: what a stopped channel
+// leaves unflushed is lost, and the end of the session says so.
+void SimCamera::noteLostChanges(int p_nChannel) {
+    if (!workingRoot().isPersistent()) return;
+    for (const Unflushed& stLost : unflushed(p_nChannel))
+        m_vecLost.push_back(stLost);
 }

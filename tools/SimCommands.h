@@ -1,6 +1,7 @@
 // The commands of the simulated camera's prompt. A command is one row of the table: it reads
 // its words, calls an operation (SimOps.h) and renders the answer for people; the JSON form is
-// the operation's record itself. Adding a command is adding a row and its handler.
+// the operation's record itself. Adding a command is adding a row and its handler; adding a
+// subject to help (help <topic>) is adding a row to the help topics.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,8 @@ struct Reply {
     std::optional<std::string> optBare;  // the bare answer -q asks for (the text when unset)
     Json objJson;                        // the operation's record
     std::vector<std::string> vecWarnings;
-    std::string strFailure;  // what the library refused or failed, with the status ("" if none)
+    std::string strFailure;     // what the library refused or failed, with the status ("" if none)
+    bool bSignalEnded = false;  // a signal ended what it followed (an interactive session goes on)
 };
 
 template <class Result>
@@ -39,6 +41,11 @@ Reply actionOf(const Result& p_stResult, std::string p_strText) {
     return stReply;
 }
 
+// What a command needs before it runs: nothing (it never touches the camera, so no working root
+// is made for it), the working root, or the selected channel running: a channel that has not
+// been started in the session is started first, as init would.
+enum class Needs { kNothing, kRoot, kChannel };
+
 struct SimCommand {
     const char* szName;
     const char* szUsage;
@@ -47,12 +54,25 @@ struct SimCommand {
     const char* szSummary;
     const char* szHelp;  // what help <command> adds: details and examples
     Reply (*pfnRun)(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
+    Needs eNeeds = Needs::kRoot;
 };
 constexpr size_t kAnyCount = static_cast<size_t>(-1);
 
 const std::vector<SimCommand>& simCommands();
-// The command of that name; a CommandError naming the nearest ones when there is none.
+// The command of that name or of an older name of it (mode for switching); a CommandError
+// naming the nearest ones when there is none.
 const SimCommand& findSimCommand(const std::string& p_strName);
+
+// A subject help explains beside the commands: "help <name>" runs it.
+struct HelpTopic {
+    const char* szName;
+    const char* szSummary;
+    Reply (*pfnRun)(const SimArgs& p_vecArgs);  // the words after the topic's name
+};
+const std::vector<HelpTopic>& helpTopics();
+
+// What init answers, for people: also the note of a channel started on its own.
+std::string initText(const InitReport& p_stInit);
 
 // The handlers, by group (Cmd*.cpp).
 Reply cmdDevice(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
@@ -72,7 +92,8 @@ Reply cmdExport(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 Reply cmdRange(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 
 Reply cmdScheme(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdMode(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
+Reply cmdSwitching(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
+Reply cmdSelection(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 Reply cmdFlush(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 Reply cmdReload(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 Reply cmdReset(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
@@ -94,6 +115,7 @@ Reply cmdLensLock(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 Reply cmdVersion(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 
 Reply cmdIsp(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
+Reply cmdTrace(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 Reply cmdVideo(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 Reply cmdStyle(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 

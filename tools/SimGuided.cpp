@@ -84,9 +84,12 @@ void schemes(Tour& p_objTour) {
     p_objTour.type("isp");
     p_objTour.type("scheme 0");
     p_objTour.say(
-        "Scheme mode 2 in scheme 0 makes schemes 0 and 1 follow the day/night state. The "
+        "Two settings decide how schemes change: switching (on here) lets the scheduler switch "
+        "them, and the selection says how it chooses. Selection by day/night (KEY_SCHEME_MODE 2 "
+        "in scheme 0) makes scheme 0 the day scheme and scheme 1 the night scheme. The "
         "scheduler reads the state once a simulated second and switches on its own.");
-    p_objTour.type("set KEY_SCHEME_MODE 2");
+    p_objTour.type("switching");
+    p_objTour.type("selection daynight");
     p_objTour.type("isp clear");
     p_objTour.type("daynight night");
     p_objTour.type("run 30");
@@ -99,7 +102,8 @@ void schemes(Tour& p_objTour) {
 
 void timeWindows(Tour& p_objTour) {
     p_objTour.say(
-        "Scheme mode 1 selects by time window instead, read by position in each scheme. Scheme "
+        "Selection by time window (KEY_SCHEME_MODE 1) instead: each scheme's window, read by "
+        "position in the scheme. Scheme "
         "1 gets 08:00 to 18:00 and scheme 0 a window that never matches; the others keep 00:00 "
         "to 24:00. The first window that holds the clock wins; schedule tells why.");
     p_objTour.type("set KEY_SCHEME_MODE 0");
@@ -122,6 +126,7 @@ int runGuidedTour(SimCamera& p_objCamera, SimShell& p_objShell) {
     Tour objTour(p_objShell);
     objTour.say("The device, as its machine information in the working root describes it.");
     objTour.type("device");
+    if (!objTour.ok()) return kExitError;
     bool bDual = p_objCamera.modules().size() > 1 && p_objCamera.thermalChannel(2) &&
                  !p_objCamera.thermalChannel(1);
     startChannels(objTour, bDual);

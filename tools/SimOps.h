@@ -4,10 +4,12 @@
 // answer.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "IaSim.h"
 #include "SimCamera.h"
 #include "SimResults.h"
 
@@ -46,13 +48,19 @@ RangeListing ranges(SimCamera& p_objCamera, int p_nChannel);
 
 // ---- schemes
 SchemeReport scheme(SimCamera& p_objCamera, int p_nChannel, std::optional<u32> p_optScheme);
+// Switching: the library's parameter mode (1: the scheduler may switch schemes).
 ModeReport mode(SimCamera& p_objCamera, int p_nChannel, std::optional<int> p_optMode);
+// Selection: KEY_SCHEME_MODE of scheme 0 (0 manual, 1 by time window, 2 by day/night), set
+// through the library while scheme 0 is current (CommandError otherwise).
+SelectionReport selection(SimCamera& p_objCamera, int p_nChannel, std::optional<int> p_optMode);
 FlushReport flush(SimCamera& p_objCamera, int p_nChannel);
 ReloadReport reload(SimCamera& p_objCamera, int p_nChannel);
 ReloadReport reset(SimCamera& p_objCamera, int p_nChannel);
 SchemeTable table(SimCamera& p_objCamera, int p_nChannel, std::optional<u32> p_optScheme);
 
 // ---- time and the scheduler
+// What the controller follows now: "manual", "time", "day/night" or "time, else day/night".
+std::string selectionOf(ISensorController& p_objController);
 ScheduleReport schedule(SimCamera& p_objCamera, int p_nChannel);
 ClockReport clock(SimCamera& p_objCamera);
 ClockReport setClock(SimCamera& p_objCamera, int p_nHour, int p_nMinute);
@@ -93,16 +101,23 @@ VersionReport version(SimCamera& p_objCamera, int p_nChannel);
 // The most ISP calls, and the most video notifications, one page of the trace holds: however
 // much the logs hold, a page copies little.
 constexpr size_t kTracePage = 2000;
-// Every call held.
-TraceReport ispTrace();
+// Every call held that was logged at or after the cursor (0: every call held).
+TraceListing ispTrace(size_t p_nFrom);
 // At most p_nMax calls logged at or after the cursor (0: the first held), a run of identical
 // ones as one line with its count.
 TracePage ispTracePage(size_t p_nCursor, size_t p_nMax);
 // A page of kTracePage calls; the cursor moves past it.
 TraceReport ispTraceSince(size_t& p_nCursor);
-TraceSummary ispSummary();
+TraceSummary ispSummary(size_t p_nFrom);
 void clearIspTrace();
-VideoReport videoTrace(SimCamera& p_objCamera);
+// The cursor past the last call logged (cleared and dropped ones count): where a mark goes.
+size_t ispCallsLogged();
+// Follows the calls logged from now on, for p_dSeconds of real time (0: until a signal asks the
+// session to end), handing each to p_fnShow as it comes; a run of identical calls is handed
+// over at its first call and again, with its count, when it ends.
+FollowReport followIsp(double p_dSeconds, const std::function<void(const TraceLine&)>& p_fnShow);
+// The notifications held that were logged at or after the cursor.
+VideoReport videoTrace(SimCamera& p_objCamera, size_t p_nFrom);
 // At most p_nMax notifications logged at or after the cursor (0: the first held).
 VideoPage videoTracePage(SimCamera& p_objCamera, size_t p_nCursor, size_t p_nMax);
 // A page of kTracePage notifications; the cursor moves past it.
@@ -130,6 +145,22 @@ FaultReport setDisk(SimCamera& p_objCamera, const std::string& p_strState);
 FaultReport powerCut(SimCamera& p_objCamera, int p_nAt, const std::string& p_strOutcome);
 FaultReport setUnreadable(SimCamera& p_objCamera, const std::string& p_strPathPart);
 FaultReport clearFaults(SimCamera& p_objCamera);
+// While one lives, the injected faults are set aside: a channel the session starts on its own
+// starts as on a healthy camera, and the faults apply to the engineer's own commands. An armed
+// power cut counts its operations again from the end of the start; a power that has failed
+// stays failed.
+class FaultsAside {
+  public:
+    explicit FaultsAside(SimCamera& p_objCamera);
+    ~FaultsAside();
+    FaultsAside(const FaultsAside&) = delete;
+    FaultsAside& operator=(const FaultsAside&) = delete;
+
+  private:
+    SimCamera& m_objCamera;
+    std::vector<iasim::InjectedStatus> m_vecStatuses;
+    int m_nCutLeft = 0;
+};
 // The injected fault that keeps a file from being written, in a few words ("power cut",
 // "read-only disk", "disk full"), or "" when none is injected.
 std::string writeFaultCause(SimCamera& p_objCamera);

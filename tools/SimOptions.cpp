@@ -16,7 +16,8 @@ const char* const kSimUsage =
     "       luxtune-sim passwd FILE USER\n"
     "                    (adds USER to the settings server's users file, or changes their\n"
     "                    password: one line on standard input)\n"
-    "Without commands, a guided run. 'luxtune-sim help' lists the commands.\n"
+    "Without commands, a guided run. 'luxtune-sim help' lists the commands. A command that\n"
+    "needs a running channel starts the selected one first, as init would.\n"
     "options:\n"
     "  --device NAME         choose the device (bullet, dome, lpr, thermal-dual, thermal)\n"
     "  --root DIR            keep the device's files in DIR: made on first use, reused after,\n"
@@ -24,14 +25,20 @@ const char* const kSimUsage =
     "  --keep                keep the temporary working root at the end\n"
     "  --lib-output WHERE    the library's own traces: a file (default: luxtune-lib.log in\n"
     "                        the working root), stderr, null, or stdout (mixed with answers)\n"
-    "  --json                answer every command with one line of JSON\n"
-    "  -q, --quiet           bare values, silent actions, no notes on standard error\n"
+    "  --json                one JSON document for the whole run: {\"commands\": [...],\n"
+    "                        \"ok\", \"exit\"} (at a terminal: one line per command)\n"
+    "  -q, --quiet           bare values; commands that act print nothing; no notes\n"
+    "  -v, --verbose         notes on standard error: the working root, the library's output,\n"
+    "                        the start of each channel started on its own\n"
+    "  --keep-going          a script goes on after a failed command (the exit status is\n"
+    "                        still the first failure's)\n"
     "  --strict              values outside a key's range or menu, ids outside the table and\n"
     "                        malformed pair groups are errors, not warnings\n"
     "  --echo                repeat each command before its answer\n"
     "  --version             the version and the library's parameter layout\n"
     "exit status: 0 every command succeeded; 1 a command could not be run as typed; 2 the\n"
-    "options were not understood; 3 the library refused or failed; 128+n ended by signal n.\n";
+    "options were not understood; 3 the library refused or failed; 4 a --root session ended\n"
+    "with changes never flushed; 128+n ended by signal n.\n";
 
 namespace {
 
@@ -55,7 +62,8 @@ bool flag(const std::string& p_strWord, SimOptions& o) {
         {"--version", &SimOptions::bVersion}, {"--keep", &SimOptions::bKeep},
         {"--echo", &SimOptions::bEcho},       {"--json", &SimOptions::bJson},
         {"--quiet", &SimOptions::bQuiet},     {"-q", &SimOptions::bQuiet},
-        {"--strict", &SimOptions::bStrict},
+        {"--strict", &SimOptions::bStrict},   {"--verbose", &SimOptions::bVerbose},
+        {"-v", &SimOptions::bVerbose},        {"--keep-going", &SimOptions::bKeepGoing},
     };
     for (const auto& [szName, pFlag] : kFlags) {
         if (p_strWord != szName) continue;

@@ -13,6 +13,8 @@ struct SimOptions {
     bool bEcho = false;
     bool bJson = false;
     bool bQuiet = false;
+    bool bVerbose = false;
+    bool bKeepGoing = false;
     bool bStrict = false;
     std::string strDevice;
     std::string strRoot;       // a persistent root, or "" for a temporary one

@@ -49,12 +49,16 @@ struct KeyRow {
     std::string type;  // range, menu, hidden, action, stored or value
     std::string label;
     Limits limits;
+    int step = 0;  // a range's step (0: none, as for menus)
+    // What the key is beside its values: action, cache-only, hidden and its traits, in words
+    // without blanks (day-night-shared, range-query, ...).
+    std::vector<std::string> flags;
     IspRange isp;
     Json factory;  // the factory scheme's value, or null
     Json schemes;  // each user scheme's value (null where it lacks the key), or null
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KeyRow, id, name, shortName, command, handler, traits, type,
-                                   label, limits, isp, factory, schemes)
+                                   label, limits, step, flags, isp, factory, schemes)
 
 struct KeyListing {
     int channel = 0;
@@ -77,8 +81,9 @@ struct KeyReading {
     std::string name;
     int value = 0;
     bool ok = false;
+    Json label;  // the menu entry's label for the value, or null
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KeyReading, key, name, value, ok)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KeyReading, key, name, value, ok, label)
 
 struct GetReport {
     int channel = 0;
@@ -186,20 +191,22 @@ struct InitReport {
     size_t factoryKeys = 0;
     u32 userSchemes = 0;
     int scheme = -1;
-    int mode = -1;
+    int mode = -1;           // the parameter mode: 1 while switching is on
+    bool switching = false;  // the scheduler may switch schemes
     size_t ispCalls = 0;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(InitReport, channel, ok, camera, ispChannel, thermal, moduleId,
                                    detail, parameters, sensorType, factoryKeys, userSchemes, scheme,
-                                   mode, ispCalls)
+                                   mode, switching, ispCalls)
 
 struct ChannelState {
     int channel = 0;
     bool running = false;
     int scheme = -1;
-    int mode = -1;
+    int mode = -1;  // the parameter mode: 1 while switching is on
+    bool switching = false;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ChannelState, channel, running, scheme, mode)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ChannelState, channel, running, scheme, mode, switching)
 
 struct StatusReport {
     DeviceReport device;
@@ -225,11 +232,24 @@ struct SchemeReport {
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SchemeReport, channel, before, after, ok)
 
+// Switching: whether the scheduler may switch schemes (the library's parameter mode, 1 for on).
 struct ModeReport {
     int channel = 0;
     int mode = -1;
+    bool switching = false;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ModeReport, channel, mode)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ModeReport, channel, mode, switching)
+
+// Selection: how the scheduler chooses a scheme, from KEY_SCHEME_MODE of scheme 0.
+struct SelectionReport {
+    int channel = 0;
+    int schemeMode = 0;     // KEY_SCHEME_MODE as scheme 0 holds it
+    std::string selection;  // what the controller follows: "manual", "time", "day/night" or
+                            // "time, else day/night"
+    bool set = false;       // this command set it
+    int status = 0;         // what the set answered
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SelectionReport, channel, schemeMode, selection, set, status)
 
 // flush's status for a scheme file the disk did not take (a library that does not tell answers
 // 0 and leaves the file without the scheme).
@@ -278,9 +298,10 @@ struct ScheduleReport {
     std::string clock;
     bool realClock = true;
     bool night = false;
-    int mode = -1;          // 0: the scheduler switches nothing
-    int schemeMode = 0;     // KEY_SCHEME_MODE of scheme 0
-    std::string selection;  // "manual", "time", "day/night" or "time, else day/night"
+    int mode = -1;           // the parameter mode: 0, switching off, the scheduler switches nothing
+    bool switching = false;  // mode 1
+    int schemeMode = 0;      // KEY_SCHEME_MODE of scheme 0
+    std::string selection;   // "manual", "time", "day/night" or "time, else day/night"
     int current = -1;
     int wanted = -1;       // what the rule chooses now (-1: no rule)
     bool pending = false;  // the scheduler will switch on its next pass
@@ -288,7 +309,8 @@ struct ScheduleReport {
     std::vector<WindowState> windows;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ScheduleReport, channel, clock, realClock, night, mode,
-                                   schemeMode, selection, current, wanted, pending, rule, windows)
+                                   switching, schemeMode, selection, current, wanted, pending, rule,
+                                   windows)
 
 struct ClockReport {
     std::string time;
@@ -343,6 +365,25 @@ struct TraceReport {
     std::vector<TraceLine> calls;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(TraceReport, calls)
+
+// The isp command's answer: the calls logged from a cursor on (the mark, or --since), and the
+// cursor past them.
+struct TraceListing {
+    size_t from = 0;
+    size_t next = 0;
+    std::vector<TraceLine> calls;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(TraceListing, from, next, calls)
+
+// A followed trace: the calls as they came, for a time or until interrupted.
+struct FollowReport {
+    double seconds = 0;        // how long it followed (real time)
+    bool interrupted = false;  // a signal ended it
+    std::vector<TraceLine> calls;
+    size_t dropped = 0;  // lines past what one answer holds
+    size_t next = 0;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FollowReport, seconds, interrupted, calls, dropped, next)
 
 // One page of the trace: what was logged at or after a cursor, the cursor past it, and whether
 // more was waiting after it.

@@ -32,7 +32,9 @@ void fill(const std::string& p_strDir, const std::string& p_strTree) {
 
 std::unique_ptr<SimRoot> SimRoot::temporary(const std::string& p_strTree) {
     std::unique_ptr<SimRoot> pRoot(new SimRoot);
-    pRoot->m_pTemporary = std::make_unique<zqsim::DeviceRoot>("luxtune-sim", p_strTree);
+    const char* szTmp = getenv("TMPDIR");
+    pRoot->m_pTemporary = std::make_unique<zqsim::DeviceRoot>("luxtune-sim", p_strTree,
+                                                              szTmp && *szTmp ? szTmp : "/tmp");
     pRoot->m_strPath = pRoot->m_pTemporary->path();
     return pRoot;
 }

@@ -36,6 +36,11 @@ int interruption() {
     return g_nSignal.load();
 }
 
+void resume() {
+    g_nSignal.store(0);
+    catchInterrupts();
+}
+
 void sleepUnlessInterrupted(double p_dSeconds) {
     auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_dSeconds);
     while (!g_nSignal.load() && std::chrono::steady_clock::now() < tEnd) {

@@ -8,6 +8,9 @@ namespace simsig {
 void catchInterrupts();
 // The signal that asked the session to end, or 0.
 int interruption();
+// Forgets the signal and catches the next again: at the prompt, Ctrl-C during a followed trace
+// ends the following, not the session.
+void resume();
 // Waits p_dSeconds of real time, or less when a signal asks the session to end.
 void sleepUnlessInterrupted(double p_dSeconds);
 

@@ -38,26 +38,15 @@ std::string deviceTree() {
     return LUXTUNE_DEVICE_TREE;
 }
 
-void note(const SimOptions& p_stOptions, const std::string& p_strText) {
-    if (!p_stOptions.bQuiet) fprintf(stderr, "%s\n", p_strText.c_str());
-}
-
-// The working root, with the library's output sent where the options say; null (said why)
-// when either cannot be had.
-std::unique_ptr<SimRoot> prepareRoot(const SimOptions& p_stOptions) {
-    try {
-        std::unique_ptr<SimRoot> pRoot =
-            p_stOptions.strRoot.empty() ? SimRoot::temporary(deviceTree())
-                                        : SimRoot::persistent(p_stOptions.strRoot, deviceTree());
-        note(p_stOptions, "working root " + pRoot->path());
-        simout::routeLibraryOutput(p_stOptions.strLibOutput.empty() ? pRoot->path() + kLibraryLog
-                                                                    : p_stOptions.strLibOutput);
-        note(p_stOptions, "library output " + simout::libraryOutput());
-        return pRoot;
-    } catch (const std::exception& e) {
-        fprintf(stderr, "error: %s\n", e.what());
-        return nullptr;
-    }
+// The working root, with the library's output sent where the options say; std::runtime_error,
+// saying why, when either cannot be had. It is made for the first command that needs it.
+std::unique_ptr<SimRoot> makeRoot(const SimOptions& p_stOptions) {
+    std::unique_ptr<SimRoot> pRoot = p_stOptions.strRoot.empty()
+                                         ? SimRoot::temporary(deviceTree())
+                                         : SimRoot::persistent(p_stOptions.strRoot, deviceTree());
+    simout::routeLibraryOutput(p_stOptions.strLibOutput.empty() ? pRoot->path() + kLibraryLog
+                                                                : p_stOptions.strLibOutput);
+    return pRoot;
 }
 
 // "serve [--listen ADDR:PORT] [; command ...]": the commands set the session up first.
@@ -73,7 +62,8 @@ int runServer(SimCamera& p_objCamera, SimShell& p_objShell,
     }
     p_vecCommands.erase(p_vecCommands.begin());
     int nStatus = p_objShell.runCommands(p_vecCommands);
-    return nStatus != kExitOk ? nStatus : serve(p_objCamera, stSettings);
+    if (nStatus != kExitOk) return nStatus;
+    return p_objShell.prepareRoot() ? serve(p_objCamera, stSettings) : kExitError;
 }
 
 bool isServe(const std::vector<std::string>& p_vecCommands) {
@@ -82,21 +72,34 @@ bool isServe(const std::vector<std::string>& p_vecCommands) {
     return !vecWords.empty() && vecWords.front() == "serve";
 }
 
-int runSession(SimCamera& p_objCamera, const SimOptions& p_stOptions) {
-    SimShell objShell(p_objCamera, {p_stOptions.bJson, p_stOptions.bQuiet, p_stOptions.bEcho});
-    if (!p_stOptions.strDevice.empty() &&
-        objShell.execute("device " + p_stOptions.strDevice) != SimShell::Outcome::kOk)
-        return kExitError;
+// Notes are for people: with -v, and at a terminal, in the guided run and while serving.
+SimShell::Settings shellSettings(const SimOptions& p_stOptions) {
+    bool bTerminal = p_stOptions.eMode == SimOptions::Mode::kStdin && isatty(STDIN_FILENO);
+    bool bServe = p_stOptions.eMode == SimOptions::Mode::kCommands &&
+                  isServe(simfmt::splitCommands(p_stOptions.strCommands));
+    bool bPeople = bTerminal || bServe || p_stOptions.eMode == SimOptions::Mode::kGuided;
+    SimShell::Settings stSettings;
+    stSettings.bJson = p_stOptions.bJson;
+    stSettings.bJsonLines = p_stOptions.bJson && bTerminal;
+    stSettings.bQuiet = p_stOptions.bQuiet;
+    stSettings.bEcho = p_stOptions.bEcho;
+    stSettings.bVerbose = !p_stOptions.bQuiet && (p_stOptions.bVerbose || bPeople);
+    stSettings.bKeepGoing = p_stOptions.bKeepGoing;
+    stSettings.strDevice = p_stOptions.strDevice;
+    return stSettings;
+}
+
+int runSession(SimCamera& p_objCamera, SimShell& p_objShell, const SimOptions& p_stOptions) {
     switch (p_stOptions.eMode) {
         case SimOptions::Mode::kCommands: {
             std::vector<std::string> vecCommands = simfmt::splitCommands(p_stOptions.strCommands);
-            if (isServe(vecCommands)) return runServer(p_objCamera, objShell, vecCommands);
-            return objShell.runCommands(vecCommands);
+            if (isServe(vecCommands)) return runServer(p_objCamera, p_objShell, vecCommands);
+            return p_objShell.runCommands(vecCommands);
         }
         case SimOptions::Mode::kStdin:
-            return objShell.runStream(stdin, isatty(STDIN_FILENO));
+            return p_objShell.runStream(stdin, isatty(STDIN_FILENO));
         default:
-            return runGuidedTour(p_objCamera, objShell);
+            return runGuidedTour(p_objCamera, p_objShell);
     }
 }
 
@@ -113,18 +116,17 @@ int main(int argc, char** argv) {
     if (stOptions.eMode == SimOptions::Mode::kPasswd)
         return runPasswd(stOptions.vecPasswd, stOptions.bQuiet) ? kExitOk : kExitError;
     simsig::catchInterrupts();
-    std::unique_ptr<SimRoot> pRoot = prepareRoot(stOptions);
-    if (!pRoot) return kExitError;
     int nStatus = kExitOk;
     {
-        SimCamera objCamera(*pRoot);
+        SimCamera objCamera([&stOptions] { return makeRoot(stOptions); });
         objCamera.setStrict(stOptions.bStrict);
-        nStatus = runSession(objCamera, stOptions);
+        SimShell objShell(objCamera, shellSettings(stOptions));
+        nStatus = objShell.finish(runSession(objCamera, objShell, stOptions));
+        if (stOptions.bKeep && objCamera.isOpen() && !objCamera.workingRoot().isPersistent()) {
+            objCamera.workingRoot().keep();
+            objShell.note("working root kept: " + objCamera.root());
+        }
     }
     simout::flushAnswers();
-    if (stOptions.bKeep && !pRoot->isPersistent()) {
-        pRoot->keep();
-        note(stOptions, "working root kept: " + pRoot->path());
-    }
     return nStatus;
 }

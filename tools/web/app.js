@@ -445,7 +445,7 @@ function filterTrace() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Device, channel, scheme and mode
+// Device, channel, scheme and switching (whether the scheduler may switch schemes)
 
 // Refills a chooser only when its entries changed, so a status poll never closes an open list.
 function fillSelect(select, items, chosen) {
@@ -471,7 +471,7 @@ function showStatus(status) {
   info.title = [device.description, status.root && `root ${status.root}`].filter(Boolean).join('\n');
   // The scheme shown comes from the values it goes with, never from a status read on its own.
   const mine = channels.find((c) => c.channel === state.channel);
-  if (mine && typeof mine.mode === 'number' && document.activeElement !== $('#mode')) $('#mode').value = String(mine.mode);
+  if (mine && typeof mine.mode === 'number' && document.activeElement !== $('#switching')) $('#switching').value = String(mine.mode);
   showClock(status.clock, status.realClock);
   return mine;
 }
@@ -492,7 +492,7 @@ async function loadSchemes() {
   }));
   fillSelect($('#scheme'), schemes, answer.current);
   if (typeof answer.current === 'number') state.scheme = answer.current;
-  if (typeof answer.mode === 'number') $('#mode').value = String(answer.mode);
+  if (typeof answer.mode === 'number') $('#switching').value = String(answer.mode);
 }
 
 // Loads everything that belongs to the chosen channel: style, schemes, values, open panels.
@@ -561,7 +561,7 @@ async function changeDevice() {
 async function changeChannel() {
   state.channel = Number($('#channel').value);
   const mine = (state.status && state.status.channels || []).find((c) => c.channel === state.channel);
-  if (mine && typeof mine.mode === 'number') $('#mode').value = String(mine.mode);
+  if (mine && typeof mine.mode === 'number') $('#switching').value = String(mine.mode);
   await loadChannel();
 }
 
@@ -584,13 +584,15 @@ async function changeScheme() {
   refreshOpenPanels();
 }
 
-async function changeMode() {
-  const mode = Number($('#mode').value);
+// Switching is the library's parameter mode: 1 lets the scheduler switch schemes.
+async function changeSwitching() {
+  const mode = Number($('#switching').value);
   const envelope = await api('POST', channelPath('mode'), { mode });
   const report = (envelope && envelope.result) || {};
-  if (typeof report.mode === 'number') $('#mode').value = String(report.mode);
-  setStatus(`Mode ${report.mode}`, 'ok');
-  showCaused(`mode ${report.mode}`, envelope);
+  if (typeof report.mode === 'number') $('#switching').value = String(report.mode);
+  const state = report.mode === 1 ? 'on' : 'off';
+  setStatus(`Switching ${state}`, 'ok');
+  showCaused(`switching ${state}`, envelope);
   refreshOpenPanels();
 }
 
@@ -666,7 +668,7 @@ async function loadScheduler() {
   const pairs = [
     ['Selection', schedule.selection], ['Rule', schedule.rule], ['Current', schedule.current],
     ['Wanted', wanted], ['Pending', schedule.pending ? 'yes' : 'no'], ['Night', schedule.night ? 'yes' : 'no'],
-    ['Mode', schedule.mode],
+    ['Switching', schedule.mode === 1 ? 'on' : 'off'],
   ];
   summary.replaceChildren(...pairs.map(([k, v]) => el('div', null, el('dt', null, k), el('dd', null, v))));
 
@@ -842,7 +844,7 @@ function wire() {
   $('#device').addEventListener('change', guarded(changeDevice));
   $('#channel').addEventListener('change', guarded(changeChannel));
   $('#scheme').addEventListener('change', guarded(changeScheme));
-  $('#mode').addEventListener('change', guarded(changeMode));
+  $('#switching').addEventListener('change', guarded(changeSwitching));
   for (const name of ['flush', 'reload', 'reset']) $(`#${name}`).addEventListener('click', guarded(channelAction(name)));
 
   $('#trace-clear').addEventListener('click', guarded(clearTrace));
