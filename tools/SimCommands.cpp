@@ -122,6 +122,12 @@ const std::vector<SimCommand>& table() {
          cmdUnreadable},
         {"faults", "faults [clear]", 0, 1, "show every injected fault, or clear them all", "",
          cmdFaults},
+        {"help", "help keys [filter] [--markdown]", 0, 3,
+         "every key: id, ISP command, handler, type, range or menu, and what it sets",
+         "The type, range and menu are those the channel's dynamic style gives (init it first): a "
+         "device's own style decides them. The filter keeps names that hold it; --markdown "
+         "prints the API reference's key page.\n  init; help keys\n  help keys wdr",
+         cmdHelpKeys},
         {"help", "help [command]", 0, 1, "list the commands, or explain one", "  help set",
          cmdHelp},
         {"quit", "quit", 0, 0, "stop every channel and leave", "", cmdQuit},

@@ -104,4 +104,6 @@ Reply cmdUnreadable(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 Reply cmdFaults(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 
 Reply cmdHelp(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
+// "help keys": the keys with their meanings; any other help is cmdHelp's (CmdHelpKeys.cpp).
+Reply cmdHelpKeys(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 Reply cmdQuit(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
