@@ -6,8 +6,9 @@
 #
 # Which commands run, and how (the README's contribution notes say the same):
 #   - Skipped, because CI runs them itself: commands starting with `sh scripts/`, `make` or
-#     `cmake` (scripts/test.sh, .ci/run), and the block under "## Install and use", which
-#     Install.ReadmeCommands runs as written.
+#     `cmake` (scripts/test.sh, .ci/run), and the blocks under "## Install and use" and
+#     "### The JSON API client", which Install.ReadmeCommands and Examples.ApiClient run.
+#   - The block's folder has the source's examples/ (linked) and build/tools/luxtune-sim.
 #   - `build/tools/luxtune-sim` is the built program. Its `serve` runs in the background on
 #     loopback on a free port (--listen ADDR:PORT becomes 127.0.0.1:0, a missing --listen too),
 #     and `curl` reaches it under the port the README names (8080 without --listen), with
@@ -34,7 +35,14 @@ cleanup() {
 trap cleanup EXIT
 REAL_CURL=$(command -v curl)
 PASSWORD_TEXT="readme example password"
-COVERED_ELSEWHERE="## Install and use"
+# Blocks another test runs as written, by the heading they stand under.
+covered_by() {
+    case $1 in
+        "## Install and use") echo Install.ReadmeCommands ;;
+        "### The JSON API client") echo Examples.ApiClient ;;
+        *) return 1 ;;
+    esac
+}
 
 # ---- the blocks: one folder each, with its line, its heading and one file per command
 extract() {
@@ -150,6 +158,7 @@ run_block() {
     local dir=$1 box="$1/run" file text line expected input status ran=0
     mkdir -p "$box/build/tools" "$box/tmp" "$dir/state"
     cp "$WORK/bin/luxtune-sim" "$box/build/tools/luxtune-sim"
+    ln -s "$SRC/examples" "$box/examples"
     printf '%s\n' "$PASSWORD_TEXT" >"$box/password.txt"
     chmod 600 "$box/password.txt"
     cd "$box"
@@ -193,13 +202,13 @@ run_block() {
 extract
 write_tools
 export -f run_block stop_servers is_ci_step
-export WORK SIM REAL_CURL PASSWORD_TEXT
+export WORK SRC SIM REAL_CURL PASSWORD_TEXT
 ran=0
 for dir in "$WORK"/b???; do
     heading=$(cat "$dir/heading")
     echo "README.md line $(cat "$dir/line") ($heading)"
-    if [ "$heading" = "$COVERED_ELSEWHERE" ]; then
-        echo "  skipped: Install.ReadmeCommands runs this block as written"
+    if test=$(covered_by "$heading"); then
+        echo "  skipped: $test runs this block"
         continue
     fi
     timeout 300 bash -c 'set -u -o pipefail; run_block "$1"' run_block "$dir" ||
