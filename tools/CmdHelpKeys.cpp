@@ -74,13 +74,13 @@ KeyHelpReport helpOf(SimCamera& p_objCamera, const std::string& p_strFilter) {
 }
 
 std::string sourceText(const KeyHelpReport& p_stReport) {
-    std::string strChannel = "channel " + std::to_string(p_stReport.channel);
+    std::string strChannel = std::to_string(p_stReport.channel);
     if (!p_stReport.running)
-        return "Channel " + std::to_string(p_stReport.channel) +
+        return "Channel " + strChannel +
                " is not running: ranges and menus are the ISP profile's where it lists the "
                "command (init it for the device's dynamic style)";
-    return "Type, range and menu as the dynamic style of device " + p_stReport.device + ", " +
-           strChannel + ", gives them: a device's own style decides them";
+    return "Type, range and menu are those the dynamic style of device " + p_stReport.device +
+           " gives channel " + strChannel + ": a device's own style decides them";
 }
 
 std::string plainText(const KeyHelpReport& p_stReport) {
