@@ -23,3 +23,16 @@ endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/luxtune.pc.in ${CMAKE_BINARY_DIR}/luxtune.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/luxtune.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT library)
+
+# The licence and its notice go with every component, in share/doc/luxtune.
+foreach(component library plugins sim docs)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NOTICE
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT ${component})
+endforeach()
+
+# The API reference, when it was built (cmake --build <build> --target docs): the component
+# "docs", in share/doc/luxtune/html. Without the HTML the component installs nothing.
+if(TARGET docs)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/docs/html/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html
+    COMPONENT docs OPTIONAL)
+endif()

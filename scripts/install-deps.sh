@@ -8,7 +8,8 @@
 set -eu
 
 PACKAGES="cmake make g++ pkg-config libtinyxml-dev googletest libgtest-dev libgmock-dev
-libbenchmark-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libssl-dev $*"
+libbenchmark-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libssl-dev
+curl jq openssl $*"
 NATIVE=$(dpkg --print-architecture)
 
 installed() {

@@ -185,7 +185,7 @@ const std::vector<SimCommand>& table() {
 // Older names that still work.
 constexpr std::pair<const char*, const char*> kAliases[] = {{"mode", "switching"}};
 
-Reply modesTopic(const SimArgs&) {
+Reply modesTopic(SimCamera&, const SimArgs&) {
     Reply stReply;
     stReply.strText =
         "Two settings decide how schemes change:\n"
@@ -205,7 +205,12 @@ Reply modesTopic(const SimArgs&) {
 
 const std::vector<HelpTopic>& topics() {
     static const std::vector<HelpTopic> vecTopics = {
-        {"modes", "switching and selection: what decides when schemes change", modesTopic},
+        {"modes", "switching and selection: what decides when schemes change", modesTopic,
+         Needs::kNothing},
+        {"keys",
+         "every key: id, ISP command, handler, type, range or menu, and what it sets (a filter "
+         "keeps names that hold it; --markdown prints the API reference's key page)",
+         helpKeysTopic, Needs::kChannel},
     };
     return vecTopics;
 }
@@ -268,6 +273,14 @@ const std::vector<HelpTopic>& helpTopics() {
     return topics();
 }
 
+Needs needsOf(const SimCommand& p_stCommand, const SimArgs& p_vecArgs) {
+    if (p_stCommand.pfnRun != cmdHelp || p_vecArgs.empty()) return p_stCommand.eNeeds;
+    for (const HelpTopic& stTopic : topics()) {
+        if (p_vecArgs[0] == stTopic.szName) return stTopic.eNeeds;
+    }
+    return p_stCommand.eNeeds;
+}
+
 const SimCommand& findSimCommand(const std::string& p_strName) {
     if (const SimCommand* pCommand = commandNamed(p_strName)) return *pCommand;
     std::vector<std::string> vecNear;
@@ -280,11 +293,11 @@ const SimCommand& findSimCommand(const std::string& p_strName) {
     throw CommandError("unknown command '" + p_strName + "' (help lists them" + strHint + ")");
 }
 
-Reply cmdHelp(SimCamera&, const SimArgs& p_vecArgs) {
+Reply cmdHelp(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     if (p_vecArgs.empty()) return overview();
     for (const HelpTopic& stTopic : topics()) {
         if (p_vecArgs[0] == stTopic.szName)
-            return stTopic.pfnRun(SimArgs(p_vecArgs.begin() + 1, p_vecArgs.end()));
+            return stTopic.pfnRun(p_objCamera, SimArgs(p_vecArgs.begin() + 1, p_vecArgs.end()));
     }
     if (p_vecArgs.size() > 1) throw CommandError("usage: help [command|topic]");
     const SimCommand& stCommand = findSimCommand(p_vecArgs[0]);  // names the nearest ones

@@ -67,9 +67,12 @@ const SimCommand& findSimCommand(const std::string& p_strName);
 struct HelpTopic {
     const char* szName;
     const char* szSummary;
-    Reply (*pfnRun)(const SimArgs& p_vecArgs);  // the words after the topic's name
+    Reply (*pfnRun)(SimCamera& p_objCamera, const SimArgs& p_vecArgs);  // the words after its name
+    Needs eNeeds;
 };
 const std::vector<HelpTopic>& helpTopics();
+// What running the command with those words needs: help on a topic needs what the topic needs.
+Needs needsOf(const SimCommand& p_stCommand, const SimArgs& p_vecArgs);
 
 // What init answers, for people: also the note of a channel started on its own.
 std::string initText(const InitReport& p_stInit);
@@ -126,4 +129,6 @@ Reply cmdUnreadable(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 Reply cmdFaults(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 
 Reply cmdHelp(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
+// "help keys": the keys with their meanings; any other help is cmdHelp's (CmdHelpKeys.cpp).
+Reply helpKeysTopic(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
 Reply cmdQuit(SimCamera& p_objCamera, const SimArgs& p_vecArgs);

@@ -131,10 +131,11 @@ void SimShell::startSelected() {
     if (!stInit.ok) throw StartFailed("init of channel " + std::to_string(nChannel) + " failed");
 }
 
-void SimShell::prepare(const SimCommand& p_stCommand) {
-    if (p_stCommand.eNeeds == Needs::kNothing) return;
+void SimShell::prepare(const SimCommand& p_stCommand, const SimArgs& p_vecArgs) {
+    Needs eNeeds = needsOf(p_stCommand, p_vecArgs);
+    if (eNeeds == Needs::kNothing) return;
     openRoot();
-    if (p_stCommand.eNeeds == Needs::kChannel) startSelected();
+    if (eNeeds == Needs::kChannel) startSelected();
 }
 
 SimShell::Outcome SimShell::execute(const std::string& p_strCommand) {
@@ -149,7 +150,7 @@ SimShell::Outcome SimShell::execute(const std::string& p_strCommand) {
         size_t nArgs = stRequest.vecArgs.size();
         if (nArgs < stCommand.nMinArgs || nArgs > stCommand.nMaxArgs)
             throw CommandError(std::string("usage: ") + stCommand.szUsage);
-        prepare(stCommand);
+        prepare(stCommand, stRequest.vecArgs);
         return run(stCommand, stRequest);
     } catch (const StartFailed& e) {
         Reply stReply;

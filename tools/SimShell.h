@@ -55,7 +55,7 @@ class SimShell {
   private:
     struct Request;
     Request parse(const std::string& p_strCommand) const;
-    void prepare(const SimCommand& p_stCommand);
+    void prepare(const SimCommand& p_stCommand, const SimArgs& p_vecArgs);
     void openRoot();
     void startSelected();
     Outcome run(const SimCommand& p_stCommand, const Request& p_stRequest);

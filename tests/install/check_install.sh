@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the build into a fresh prefix, then builds the example host against that prefix only
 # (through the CMake package and through pkg-config) and runs both on the installed sample tree.
+# When the API reference was built, checks that it installs (alone as the component docs).
 #   check_install.sh <build dir> <source dir> <c++ compiler> [emulator words...]
 # LUXTUNE_TOOLCHAIN and LUXTUNE_SANITIZE, when set, are handed to the example's build.
 set -eu
@@ -12,6 +13,21 @@ WORK=$(mktemp -d /tmp/luxtune-install-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 
 cmake --install "$BUILD" --prefix "$WORK/prefix" >/dev/null
+
+# The API reference installs when it was built, as the component docs, which holds nothing else;
+# without it the prefix has no reference (and the component installs nothing).
+DOC=share/doc/luxtune/html
+if [ -f "$BUILD/docs/html/index.html" ]; then
+    for page in index.html keys.html classISensorController.html; do
+        [ -f "$WORK/prefix/$DOC/$page" ] || { echo "the prefix lacks $DOC/$page" >&2; exit 1; }
+    done
+    cmake --install "$BUILD" --component docs --prefix "$WORK/docs" >/dev/null
+    [ -f "$WORK/docs/$DOC/index.html" ] && [ "$(ls "$WORK/docs")" = share ] &&
+        [ "$(ls "$WORK/docs/share")" = doc ] ||
+        { echo "the component docs is not the reference alone" >&2; exit 1; }
+else
+    [ ! -e "$WORK/prefix/$DOC" ] || { echo "$DOC installed without a reference built" >&2; exit 1; }
+fi
 
 FLAGS=""
 [ -n "${LUXTUNE_SANITIZE:-}" ] && FLAGS="-fsanitize=$LUXTUNE_SANITIZE"
