@@ -23,3 +23,10 @@ endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/luxtune.pc.in ${CMAKE_BINARY_DIR}/luxtune.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/luxtune.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT library)
+
+# The simulated camera's manual page and bash completion, when the build wrote them.
+if(TARGET luxtune_sim_docs)
+  install(FILES ${CMAKE_BINARY_DIR}/tools/luxtune-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/tools/luxtune-sim.bash
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME luxtune-sim)
+endif()
