@@ -25,7 +25,7 @@ install(FILES ${CMAKE_BINARY_DIR}/luxtune.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}
   COMPONENT library)
 
 # The licence and its notice go with every component, in share/doc/luxtune.
-foreach(component library plugins sim docs)
+foreach(component library plugins sim simulator docs)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NOTICE
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT ${component})
 endforeach()
@@ -35,4 +35,13 @@ endforeach()
 if(TARGET docs)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/docs/html/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html
     COMPONENT docs OPTIONAL)
+endif()
+
+# The simulated camera's manual page and bash completion, when the build wrote them.
+if(TARGET luxtune_sim_docs)
+  install(FILES ${CMAKE_BINARY_DIR}/tools/luxtune-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+    COMPONENT simulator)
+  install(FILES ${CMAKE_BINARY_DIR}/tools/luxtune-sim.bash
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME luxtune-sim
+    COMPONENT simulator)
 endif()

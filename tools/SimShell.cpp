@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -10,6 +12,7 @@
 #include "SimFormat.h"
 #include "SimOps.h"
 #include "SimOutput.h"
+#include "SimPrompt.h"
 #include "SimSignals.h"
 
 using simout::Colour;
@@ -249,15 +252,23 @@ int SimShell::runStream(std::FILE* p_pInput, bool p_bInteractive) {
     size_t nCapacity = 0;
     int nStatus = kExitOk;
     FILE* pOut = simout::answers();
+    // Interactive: line editing, history and completion on a terminal.
+    std::unique_ptr<SimPrompt> pPrompt =
+        p_bInteractive ? std::make_unique<SimPrompt>(p_pInput, m_objCamera) : nullptr;
     while ((nStatus == kExitOk || m_stSettings.bKeepGoing) && !m_objCamera.quitRequested() &&
            !simsig::interruption()) {
-        if (p_bInteractive) fprintf(pOut, "%s ", paint(pOut, Colour::kBold, "luxtune>").c_str());
         simout::flushAnswers();
-        if (getline(&szLine, &nCapacity, p_pInput) < 0) {
+        std::optional<std::string> optLine;
+        if (pPrompt) {
+            optLine = pPrompt->readLine(paint(pOut, Colour::kBold, "luxtune>") + " ");
+        } else if (getline(&szLine, &nCapacity, p_pInput) >= 0) {
+            optLine = szLine;
+        }
+        if (!optLine) {
             if (p_bInteractive) fprintf(pOut, "\n");
             break;
         }
-        std::vector<std::string> vecCommands = simfmt::splitCommands(szLine);
+        std::vector<std::string> vecCommands = simfmt::splitCommands(*optLine);
         if (p_bInteractive) {
             for (const std::string& strCommand : vecCommands) {
                 if (m_objCamera.quitRequested()) break;

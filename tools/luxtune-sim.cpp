@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ServePasswd.h"
 #include "SimCamera.h"
+#include "SimDocs.h"
 #include "SimFormat.h"
 #include "SimGuided.h"
 #include "SimOptions.h"
@@ -106,6 +108,9 @@ int runSession(SimCamera& p_objCamera, SimShell& p_objShell, const SimOptions& p
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The build's --man and --bash-completion: written from the program's own tables.
+    if (std::optional<int> optStatus = simdocs::runGenerator(argc, argv, deviceTree()))
+        return *optStatus;
     SimOptions stOptions;
     if (!parseSimOptions(argc, argv, stOptions)) return kExitOptions;
     if (stOptions.bHelp || stOptions.bVersion) {

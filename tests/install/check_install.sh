@@ -29,6 +29,23 @@ else
     [ ! -e "$WORK/prefix/$DOC" ] || { echo "$DOC installed without a reference built" >&2; exit 1; }
 fi
 
+# The simulated camera's manual page and bash completion install beside it; the completion file
+# registers luxtune-sim when bash reads it, and the page renders as a manual page.
+if [ -f "$BUILD/tools/luxtune-sim.1" ]; then
+    MAN="$WORK/prefix/share/man/man1/luxtune-sim.1"
+    COMPLETION="$WORK/prefix/share/bash-completion/completions/luxtune-sim"
+    for file in "$MAN" "$COMPLETION"; do
+        [ -f "$file" ] || { echo "the prefix lacks $file" >&2; exit 1; }
+    done
+    bash -c ". '$COMPLETION' && complete -p luxtune-sim" >/dev/null ||
+        { echo "the bash completion does not register luxtune-sim" >&2; exit 1; }
+    grep -q '^\.TH LUXTUNE.-SIM 1' "$MAN" || { echo "$MAN is not a manual page" >&2; exit 1; }
+    if command -v groff >/dev/null; then
+        [ -z "$(groff -man -Tutf8 -ww -z "$MAN" 2>&1)" ] ||
+            { echo "$MAN has troff warnings" >&2; exit 1; }
+    fi
+fi
+
 FLAGS=""
 [ -n "${LUXTUNE_SANITIZE:-}" ] && FLAGS="-fsanitize=$LUXTUNE_SANITIZE"
 TOOLCHAIN_ARG=""

@@ -1,0 +1,127 @@
+// The library's colour sequences in what the simulated camera captures: left out whenever its
+// output goes to a file or a pipe (or NO_COLOR is set), the text itself kept byte for byte; and
+// the filter that leaves them out, fed a stream cut anywhere.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "SimOutput.h"
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+// Colour sequences as the library frames its traces with them, around plain text.
+const std::string kColoured =
+    "\033[0m\033[31m[sensor assert] file:x.cpp\n\033[0m\033[0m\033[32mtraced (34,50)\n\033[0m"
+    "plain\033[1;37;41mbold\033[0m end\n";
+const std::string kPlain = "[sensor assert] file:x.cpp\ntraced (34,50)\nplainbold end\n";
+
+std::string filtered(const std::string& p_strText, size_t p_nPiece) {
+    simout::ColourFilter objFilter;
+    std::string strOut;
+    for (size_t i = 0; i < p_strText.size(); i += p_nPiece)
+        objFilter.feed(p_strText.data() + i, std::min(p_nPiece, p_strText.size() - i), strOut);
+    return strOut;
+}
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string strPath = (fs::temp_directory_path() / "luxtune-output-XXXXXX").string();
+        m_strPath = mkdtemp(&strPath[0]) ? strPath : std::string();
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(m_strPath, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::string path(const char* p_szName) const { return m_strPath + "/" + p_szName; }
+
+  private:
+    std::string m_strPath;
+};
+
+std::string readFile(const std::string& p_strPath) {
+    std::ifstream objIn(p_strPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(objIn)), std::istreambuf_iterator<char>());
+}
+
+// The program's standard output through a pipe, standard error to a file; exit status.
+int runSim(const std::string& p_strEnv, const std::string& p_strArgs, std::string& p_strOut,
+           const std::string& p_strErrFile) {
+    std::string strCommand = "env -u LUXTUNE_ROOT -u NO_COLOR " + p_strEnv + " " +
+                             LUXTUNE_SIM_LAUNCHER + " '" + LUXTUNE_SIM_BINARY + "' " + p_strArgs +
+                             " 2>'" + p_strErrFile + "' </dev/null";
+    FILE* pPipe = popen(strCommand.c_str(), "r");
+    if (!pPipe) return -1;
+    char szBuf[4096];
+    size_t nRead;
+    while ((nRead = fread(szBuf, 1, sizeof szBuf, pPipe)) > 0)
+        p_strOut.append(szBuf, nRead);
+    int nStatus = pclose(pPipe);
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+}
+
+}  // namespace
+
+TEST(SimOutput, TheFilterLeavesOutColourSequencesWhereverTheStreamIsCut) {
+    for (size_t nPiece = 1; nPiece <= kColoured.size(); ++nPiece)
+        ASSERT_EQ(kPlain, filtered(kColoured, nPiece)) << "pieces of " << nPiece;
+}
+
+TEST(SimOutput, TheFilterKeepsTextAndDropsEveryEscapeByte) {
+    const struct {
+        std::string strIn;
+        std::string strOut;
+    } cases[] = {
+        {"no colour at all\n", "no colour at all\n"},
+        {std::string("bytes \x01\x7f\xc3\xa9 kept\n"), std::string("bytes \x01\x7f\xc3\xa9 kept\n")},
+        {"a lone \033 escape", "a lone  escape"},
+        {"\033]0;title\007 osc", "]0;title\007 osc"},  // not a colour sequence: only ESC goes
+        {"cut \033[12\nshort", "cut \nshort"},        // a control byte ends a malformed sequence
+        {"\033[\033[31mred", "red"},
+        {"trailing \033[", "trailing "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.strOut, filtered(c.strIn, c.strIn.size())) << c.strIn;
+}
+
+TEST(SimOutput, CapturedLibraryOutputHoldsItsTextWithoutColours) {
+    TempFolder objFolder;
+    const std::string strCommands = " -c 'init; getp (34)'";
+    const struct {
+        const char* szWhat;
+        std::string strArgs;
+        std::string strEnv;
+        std::string strCaptured;  // a file the library's output goes to, or "" for stdout
+    } cases[] = {
+        {"a file", "--lib-output=" + objFolder.path("lib.log"), "", objFolder.path("lib.log")},
+        {"the log in the root", "--root " + objFolder.path("root"), "",
+         objFolder.path("root/luxtune-lib.log")},
+        {"stdout, a pipe", "--lib-output stdout", "", ""},
+        {"stderr, a file", "--lib-output stderr", "", objFolder.path("err")},
+        {"a file, NO_COLOR", "--lib-output=" + objFolder.path("lib2.log"), "NO_COLOR=1",
+         objFolder.path("lib2.log")},
+    };
+    for (const auto& c : cases) {
+        std::string strOut;
+        int nExit = runSim(c.strEnv, c.strArgs + strCommands, strOut, objFolder.path("err"));
+        std::string strCaptured = c.strCaptured.empty() ? strOut : readFile(c.strCaptured);
+        EXPECT_EQ(0, nExit) << c.szWhat << "\n" << strOut << readFile(objFolder.path("err"));
+        EXPECT_THAT(strCaptured, HasSubstr("dnaCmdList.cmd_list[")) << c.szWhat;
+        EXPECT_THAT(strCaptured, HasSubstr("@@ out_Parameters = (34,50) @@\n")) << c.szWhat;
+        EXPECT_THAT(strCaptured, Not(HasSubstr("\033"))) << c.szWhat;
+        EXPECT_THAT(strOut, HasSubstr("(34,50)\n")) << c.szWhat << ": the answers";
+    }
+}
