@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Short names for the build configurations of CMakePresets.json and the scripts: `make run` and
 # `make test` are the README's two commands (scripts/run.sh, scripts/test.sh), `make asan` and
 # `make tsan` run the suite under the sanitizers. Each target installs what is missing first.

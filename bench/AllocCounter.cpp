@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Counts heap allocations by standing in for the C library's allocator entry points; the
 // memory itself still comes from the C library.
 #include <malloc.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared pieces of the benchmarks: a device root on a copy of the sample tree, controllers
 // started on it, the allocation counter, and the table of ratios to each floor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ISP control call the benchmarks link in place of the stand-in: it does nothing, so what
 // is measured is the library's own cost.
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A set through the settings server's HTTP API against the same set made in process (its
 // floor): latency percentiles for one client and for eight at once.
 #include <httplib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Key lookup, single-key writes, batches, scheme switches and the text protocol, each against
 // the least it could cost: the no-op ISP calls it must make, plus the switch-file checks the
 // diagnostics make for each applied key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The benchmark program: the Google Benchmark table, then each operation's ratio to its floor
 // and the memory figures.
 #include "BenchSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Start-up, the UI style and the full export, each against the least it could cost: TinyXML
 // parsing and printing the same documents as many times as the operation must.
 #include <malloc.h>

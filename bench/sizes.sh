@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Sizes of the deliverables once stripped, as they would go into a camera's root filesystem.
 # Usage: bench/sizes.sh <build folder>
 set -eu

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Writes OUTPUT, a C++ source holding each of FILES (a ;-list) as bytes, by file name:
 #   cmake -DOUTPUT=<file.cpp> -DFILES=<a|b> -P EmbedFiles.cmake
 # The program that serves them needs no files beside it.

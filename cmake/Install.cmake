@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The installed package: `find_package(luxtune)` with imported targets, and a pkg-config file.
 include(CMakePackageConfigHelpers)
 

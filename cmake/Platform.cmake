@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The platform libluxtune and the sensor plug-ins are built against.
 #   sim       the stand-ins under sim/, built here: a development machine, the tests, the
 #             simulated camera (the default)

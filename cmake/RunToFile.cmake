@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Runs PROGRAM with OPTION (under EMULATOR, its words joined by "|", when given) and writes what
 # it prints to OUTPUT; a failure fails the build and leaves no OUTPUT behind.
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross-compiling for the camera: AArch64 Linux with Debian's aarch64-linux-gnu toolchain and
 # the arm64 libraries installed through multiarch. Programs built here run under qemu-aarch64.
 #   cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake

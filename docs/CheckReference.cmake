@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Fails when the API reference shows a stand-in's own header, namespace or type: the stand-ins
 # (sim/) implement the outside interfaces on a development machine and are no part of the
 # library's reference. Their names are read from their headers, so a new one is caught too.

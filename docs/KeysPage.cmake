@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Writes the API reference's key page and each key enumerator's description from what the built
 # simulated camera says of every key after init on the sample device tree: the page is
 # `help keys --markdown` as printed, the descriptions are made from `help keys --json`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief An optional hook through which a development platform shows libluxtune where the
 /// device's files lie and watches the disk operations the library makes itself.

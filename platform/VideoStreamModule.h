@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief The host's video module, as libluxtune reaches it. The host implements it and hands a
 /// pointer to ISensorController::setVideoStreamModule.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief Device framework services used by libluxtune: locks, log files, file access, the
 /// worker thread, timers, device time, machine information, module configuration, string

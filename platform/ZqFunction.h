@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief Device framework: the reference-counted callable, its safe pointer and the run-time
 /// error they raise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief Fixed-width names shared by the device framework, the ISP control library and
 /// libluxtune.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief ISP control library: the one call through which the image signal processor is reached.
 ///

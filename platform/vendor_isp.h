@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SoC vendor's ISP library, as the sensor plug-ins use it: IQ items read and written per image
 // pipe, one AE call, and two parameter objects the vendor owns and the plug-ins write into.
 //

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Builds the simulated camera and drives its settings page in headless Chromium
 # (tests/browser). Installs what is missing first: the build's packages through
 # install-deps.sh, then Chromium, Node.js and npm from Debian when they are not there.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Cross-builds everything for AArch64 (library, stand-ins, plug-ins, simulated camera, tests)
 # and runs the whole test suite under qemu-aarch64. Installs what it needs from Debian first.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Builds the API reference: Doxygen HTML of the installed headers, in build/docs/html (open
 # build/docs/html/index.html), with the key page made by the simulated camera it builds first.
 # Installs doxygen when missing and configures the default preset. Exits non-zero on any warning,

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # What a new user meets: a minimal Debian 12 root (mmdebstrap, from this machine's apt sources)
 # holding nothing but a copy of the checkout, in which the README's two set-up commands are run
 # as written. Prints their wall times; unmounts everything and removes the root at the end.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian packages the build and the tests need, when any is missing, and nothing
 # else: no recommended packages. Extra package names may be given as arguments.
 #

@@ -1,10 +1,14 @@
 #!/bin/sh
-# The checks that keep the code as it is: every C and C++ file formatted by .clang-format, and
-# the library (sensor/) clean under .clang-tidy's checks. Installs clang-format and clang-tidy
+# SPDX-License-Identifier: Apache-2.0
+# The checks that keep the code as it is: every source file naming its licence, every C and C++
+# file formatted by .clang-format, and the library (sensor/) clean under .clang-tidy's checks. Installs clang-format and clang-tidy
 # when missing; uses (and configures) the default build folder for the compile commands.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh clang-format clang-tidy
+
+echo "== licence headers"
+./scripts/licence-headers.sh
 
 # The browser test's npm packages (tests/browser/node_modules) are not ours.
 files=$(find sensor platform sim plugins tools tests bench examples -name node_modules -prune -o \

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Installs what is missing, builds the simulated camera (and only it) and runs it: without
 # arguments its guided run; any arguments go to luxtune-sim.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Installs what is missing, builds everything and runs the test suite (the default preset's
 # workflow: configure, build, test).
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saves that replace a file only by a complete new one: see internal/AtomicFile.h.
 #include "internal/AtomicFile.h"
 

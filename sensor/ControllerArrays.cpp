@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The scheme arrays: one block of (nSchemeSum + 1) slices of m_nKeyValSum records, the last slice
 // holding the factory values, and the work arrays of the same length. Allocated, sliced and freed
 // here only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Batch application: the one road by which key values reach the ISP and the video module, with
 // the rules that belong to particular keys.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The parameter cache: one key of one scheme's array, and the host's single-key read.
 #include "ISensorController.h"
 #include "internal/ControllerUnit.h"

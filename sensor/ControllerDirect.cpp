@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Direct controls: named lens, exposure and light operations, each one key through the cache
 // or one ISP command through the dispatch, or a short sequence of these.
 #include <algorithm>

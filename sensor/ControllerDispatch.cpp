@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dispatch of a key to the ISP and the gates in front of it.
 #include "ISensorController.h"
 #include "internal/ControllerUnit.h"

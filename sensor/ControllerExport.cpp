@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The whole current scheme as one pair text.
 #include <tinyxml.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Key handlers that do more than forward the value: video notifications, records built from
 // several keys of the current scheme, hidden features and the mirror swap.
 #include "ISensorController.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Initialisation and tear-down: where the configuration, the style, the factory values, the
 // scheme files, the key-command table and the scheduler thread come together.
 #include <cstdio>

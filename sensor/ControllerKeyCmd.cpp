@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The key-command table: for each key, the ISP command that carries it and the member that
 // applies it. Rows are grouped by feature; lookups are by key id.
 #include <array>

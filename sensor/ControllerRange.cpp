@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The permitted values of the few settings whose range the ISP decides at run time.
 #include <cstdio>
 #include <cstring>

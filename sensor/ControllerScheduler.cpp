@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The scheme scheduler: one pass of the controller's background thread, the time-window search,
 // the zoom synchronisation request and the raw sensor check.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Schemes: making a scheme current, the host's scheme and mode operations, saving the current
 // scheme, and the ways back (restore one key, reload the scheme's file).
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The host's text forms: pair text to set and read keys, list text of key ids.
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The UI's documents: the style built fresh on each request, and the UI file names.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's own checks and disk operations on the device's files: see
 // internal/DeviceFiles.h.
 #include "internal/DeviceFiles.h"

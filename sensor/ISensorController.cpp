@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ISensorController: construction, binding to a channel and the small state members.
 #include "ISensorController.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief ISensorController: the image-sensor control of one camera channel.
 ///

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ISP queries: see internal/IspQuery.h.
 #include "internal/IspQuery.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reports: see internal/Report.h.
 #include "internal/Report.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief Records and constants shared by every part of libluxtune and its hosts.
 ///

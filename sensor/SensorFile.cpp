@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Source unit "SensorFile": parameter files and the show-beaway flag.
 #include "SensorFile.h"
 

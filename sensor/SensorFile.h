@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief Source unit "SensorFile": parameter files, the UI style document and the show-beaway
 /// flag.

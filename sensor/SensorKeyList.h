@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief The key-command table as one list: every key of the library declared once, with the
 /// ISP command that carries it, the member that applies it, and the rules that single it out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief What each key of the key-command table does, in one line a firmware engineer reads at
 /// a glance.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Source unit "SensorKeyVal": see SensorKeyVal.h.
 #include "SensorKeyVal.h"
 

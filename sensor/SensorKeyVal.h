@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief Source unit "SensorKeyVal": the host's pair text of key/value records, and the value
 /// correction by the ISP.

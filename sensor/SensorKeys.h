@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief Key ids: every setting is named by its key in the key-command table.
 ///

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Source unit "SensorFile", style part: the detail-field readers, the merge of the style with
 // its diversity document, the dynamic style and the factory values.
 #include <tinyxml.h>

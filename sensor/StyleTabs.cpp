@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The indexed tabs of a style document: see internal/StyleTabs.h.
 #include "internal/StyleTabs.h"
 

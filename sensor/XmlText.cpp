@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TinyXML helpers: see internal/XmlText.h.
 #include "internal/XmlText.h"
 

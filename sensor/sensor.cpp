@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Source unit "sensor": the diagnostics switches and the per-channel system configuration.
 #include "sensor.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /// @file
 /// @brief The per-channel system configuration and the diagnostics switches of libluxtune.
 ///

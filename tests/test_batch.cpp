@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Batch application: the skip test, keys without handler, scheme mode, thermal redirects,
 // day/night ownership, light-type pairs, the infrared power limit, unknown keys, failures and
 // the cache step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The parameter cache and the host's single-key read.
 #include <gtest/gtest.h>
 

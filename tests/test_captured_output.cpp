@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tests' captured output: captures inside captures, as a fixture's helper run inside a
 // test's own capture makes them.
 #include <gtest/gtest.h>

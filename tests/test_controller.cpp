@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The controller object: construction, channel binding by device type, video notification.
 #include <gtest/gtest.h>
 

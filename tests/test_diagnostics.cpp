@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Diagnostics: the switch file, the report kinds with their levels, colours and tags, the error
 // log entries, and the end of the process when assertions are switched on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Direct controls: lens, iris, zoom ratio, shutter list, lights, and the cache-backed switches.
 #include <gtest/gtest.h>
 

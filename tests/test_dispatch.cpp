@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dispatch to the ISP and the gates in front of it: lens lock, busy bits, auto-focus-once,
 // the shutter one-shot, the debug forwarder and the cross-channel request.
 #include <gtest/gtest.h>

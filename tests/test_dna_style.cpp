@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The dynamic style (defaults and choices the ISP reports, features switched off) and the
 // factory values read from it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The full export of the current scheme: from the scheme file when the style carries its own
 // shutter choices, otherwise the values in memory corrected by the ISP.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's exported names: every name a host relies on is there, and nothing internal
 // leaks (read from the built library's dynamic symbol table).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated device framework: what libluxtune relies on from it, the safe pointer's
 // failure texts, the temporary device roots and the disk's power-cut model.
 #include <gtest/gtest.h>

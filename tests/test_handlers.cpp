@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Key handlers that notify the video module, build records from the current scheme, hide
 // switched-off features or swap the mirror.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A hostile device: missing, empty, unreadable and oversized configuration files, a read-only
 // disk and a full one. Each is reported and the controller keeps serving what it can.
 #include <gtest/gtest.h>

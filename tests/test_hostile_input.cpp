@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Input as an attacker would send it: keys whose id is a record-carrying ISP command, special
 // files where the library expects regular ones, infrared strengths that wrap, a host module that
 // throws, and configuration values past what any device needs.

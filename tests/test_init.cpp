@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Initialisation and tear-down end to end on the sample device tree.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

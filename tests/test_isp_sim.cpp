@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated ISP control library: values per channel, records, profile, correction, injected
 // statuses and the call log that the other tests read.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What each key means: the list in SensorKeyMeanings.h against the key-command table, and what
 // the simulated camera's `help keys` makes of it (the API reference's key page is its
 // --markdown answer).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The key-command table, checked against its summaries: row count, handler counts, the rows
 // whose command differs from the key, the rows without handler and the names cut at 32.
 #include <gtest/gtest.h>

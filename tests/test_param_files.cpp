@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Parameter files: the record layout, short and long files, the version file, and saves that
 // never leave a half-written file behind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Power cuts at every disk operation of every save, with every outcome the disk model allows for
 // data and names not yet synced: afterwards each file is its old or its new version, whole
 // (never empty, short, torn or mixed), and the next start is clean.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The parameter range query: which commands it answers, the default and permitted values the
 // ISP lists, and a locked lens.
 #include <gtest/gtest.h>

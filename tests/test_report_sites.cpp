@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Field engineers search the error log by function name: every report's location names the
 // public function that reports, whichever helper inside it found the fault, for every kind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A host watchdog restarts a channel (uinit then init, now and then resetParameters) while other
 // host threads keep calling the key, scheme and cache operations of the same controller. Each call
 // must give its answer for a controller without arrays or a right one; the sanitizer builds catch

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The scheme scheduler: selection by day/night state, by time window and by both, the zoom
 // synchronisation request, the raw sensor check, and the thread beside host operations.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Schemes: switching, the host's scheme and mode operations, flush with its window check, and
 // the ways back (restore, reload).
 #include <gtest/gtest.h>

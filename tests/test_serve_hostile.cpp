@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings server against hostile clients on loopback: slow and idle connections that would
 // hold every worker, header and body floods, one address opening too many connections, SIGTERM
 // with clients connected, HTTP Digest and its lockout, the Host check beyond loopback, TLS and

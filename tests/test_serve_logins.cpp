@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings server's limit on failed logins: when an address is refused, for how long, and
 // what it keeps in memory.
 #include <gtest/gtest.h>

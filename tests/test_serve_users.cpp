@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings server's users file: the digests it holds, the files it refuses, and
 // `luxtune-sim passwd` writing it.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated camera program, run as an engineer would run it: guided, with scripted commands
 // and with commands on standard input.
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated camera's command line as a firmware engineer uses it beside v4l2-ctl: one-shot
 // commands that start the channel themselves and say nothing more than asked, help without a
 // root, one JSON document a run, -q that silences every action, scripts that go on after a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What Tab completes at the simulated camera's prompt, from the line up to the cursor: which
 // words are candidates where (commands, keys in a list, labels after "=", flags, nothing after
 // a comment), how much of the word is replaced, and what follows the one candidate.

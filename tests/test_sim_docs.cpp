@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The manual page and the bash completion the program writes of itself: every command of its
 // table and every option of its usage in the page, a page groff reads without a warning, and
 // completions bash gives with the script sourced.

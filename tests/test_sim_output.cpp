@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's colour sequences in what the simulated camera captures: left out whenever its
 // output goes to a file or a pipe (or NO_COLOR is set), the text itself kept byte for byte; and
 // the filter that leaves them out, fed a stream cut anywhere.

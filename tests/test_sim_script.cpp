@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated camera run as a script runs it: exit statuses, answers on standard output apart
 // from warnings and errors, JSON that parses, names and values as typed, strict checks, faults,
 // sessions that span runs, and the end of a session by signal.

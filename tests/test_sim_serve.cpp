@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated camera's settings server, driven over HTTP as the page and a script drive it:
 // its answers, its refusals of bad requests, and many clients at once.
 #include <arpa/inet.h>

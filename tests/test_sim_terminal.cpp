@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated camera's prompt on a real terminal (a pseudo-terminal driven from the test):
 // Up recalls a command and Enter runs it again, the history outlives the session, Tab completes
 // command names, key names and menu labels, Ctrl-C ends the session in order, and colour is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The style merge: condition blocks selected by the module's detail text, the tab operations,
 // the merged file, the detail-field readers and the document limits.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The system configuration: scheme count, device type, and the style documents chosen by
 // device type and channel.
 #include <gtest/gtest.h>

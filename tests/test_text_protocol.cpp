@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The host's text forms: the pair text decoded and printed, the list text of key ids, and the
 // text forms of setParameters and getParameters.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The UI accessors: the style document built on each request, the wait for a busy video module
 // and the per-device common and language file names.
 #include <gtest/gtest.h>

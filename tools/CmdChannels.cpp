@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Commands for the device and its channels.
 #include <climits>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Commands that inject faults into the stand-ins and show them.
 #include <climits>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // help keys: every key of the table with its command, handler and meaning, and the type, range or
 // menu the running device's dynamic style gives it. --markdown renders the API reference's key
 // page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Commands for single keys: list, get, set and restore.
 #include <algorithm>
 

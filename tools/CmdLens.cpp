@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Commands for the named direct controls: lens, iris, shutter, lights, lens lock and version.
 #include <climits>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Commands for schemes and the scheduler's choice among them.
 #include <algorithm>
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Commands for the host's text protocol, the full export and the ranges.
 #include "SimCommands.h"
 #include "SimFormat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Commands for time: the clock, the day/night state and the scheduler's passes.
 #include "SimCamera.h"
 #include "SimCommands.h"

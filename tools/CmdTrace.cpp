@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Commands showing what the stand-ins received: ISP calls, video notifications, the UI style.
 #include <climits>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bash completion of luxtune-sim: options and their values, program modes and command
 // names, key names for the commands that take keys, command names after help, device names.
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // luxtune-sim(1): the synopsis, options and exit statuses from the usage text, the commands
 // from the command table.
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Operations on the device and its channels.
 #include "IaSim.h"
 #include "SimFormat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Faults injected into the stand-ins: ISP statuses, the disk's state, power cuts and files that
 // cannot be read.
 #include <algorithm>

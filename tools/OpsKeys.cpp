@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Operations on single keys: the listing, reads, writes and restores.
 #include <algorithm>
 

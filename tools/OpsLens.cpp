@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Operations of the named direct controls: lens, iris, shutter, lights, lens lock, version.
 #include <functional>
 #include <sstream>

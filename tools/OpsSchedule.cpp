@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Operations on time: the clock, the day/night state, the scheduler and why it chose a scheme.
 #include <map>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Operations on schemes: switching, the parameter mode, saving, reloading and resetting.
 #include "SimFormat.h"
 #include "SimKeys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Operations of the host's text protocol, the full export and the range query.
 #include <cstdlib>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the stand-ins received: the ISP calls, the video module's notifications, the UI style.
 #include <algorithm>
 #include <chrono>

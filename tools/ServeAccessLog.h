@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings server's access log: one line per request in the Common Log Format, with the
 // time the request took appended (as web servers' combined formats do), to a file or standard
 // error.

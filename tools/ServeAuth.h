@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Who is there: with a users file every request of the settings server must carry HTTP Digest
 // credentials of one of its users (RFC 7616, MD5 as cameras and browsers speak it), and an
 // address that keeps failing is refused for a while.

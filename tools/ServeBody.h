@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a request to the settings server carries: its JSON body, read field by field, and the
 // error that turns into a 4xx answer.
 #pragma once

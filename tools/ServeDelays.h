@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Work the settings server does a while later, on one thread of its own: a run's answer after
 // the run's wait, so that no worker and no lock waits through it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings server's HTTP transport: see ServeHttp.h.
 #include "ServeHttp.h"
 

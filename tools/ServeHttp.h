@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings server's HTTP transport, on libmicrohttpd: event-driven, so a client that is slow
 // or silent holds a connection slot but never a worker, with limits on connections, per-address
 // connections, header size, body size and the time a request may take to arrive. What a request

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Failed logins to `luxtune-sim serve`, per client address: after kMaxFailures failures within
 // kWindow, the address is refused until kBlockFor after its last failure, so that passwords
 // cannot be guessed at the speed of the network. Called from the server's threads; the caller

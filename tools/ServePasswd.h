@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `luxtune-sim passwd FILE USER`: adds a user to the settings server's users file, or gives one
 // a new password. Needs no device root and starts no controller.
 #pragma once

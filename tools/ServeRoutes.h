@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings server's JSON API: each route names the operation of the simulated camera it
 // runs and how it shares the camera with requests running beside it.
 #pragma once

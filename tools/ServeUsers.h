@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The users of `luxtune-sim serve`: a text file with one line per user,
 // "user:realm:md5-ha1:sha256-ha1", each ha1 the lowercase hex H(user:realm:password). The server
 // checks HTTP Digest answers against these digests and never holds a password; a digest still

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated camera's session: a working root holding the device's files, one controller per
 // started channel bound to one shared video module, the clock and day/night the engineer set,
 // the faults injected from the prompt, and the strictness of the checks. The root is made when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The commands of the simulated camera's prompt. A command is one row of the table: it reads
 // its words, calls an operation (SimOps.h) and renders the answer for people; the JSON form is
 // the operation's record itself. Adding a command is adding a row and its handler; adding a

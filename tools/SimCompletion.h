@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What Tab offers at the prompt: command names first, then what the command's arguments are
 // (key names, a key's menu labels after "=", device names, command names after help), and the
 // flags every command takes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The manual page and the bash completion of luxtune-sim, written from what the program itself
 // knows: its usage text (synopsis, options, exit statuses), its command table and the key
 // table. The build writes them with the hidden options --man and --bash-completion.

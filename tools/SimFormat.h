@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading what the engineer typed (command lines, words, numbers) and a few text helpers.
 #pragma once
 

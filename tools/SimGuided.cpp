@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The guided run: what a firmware engineer would type to get to know the controller, each step
 // introduced by one line and echoed as typed.
 #include "SimGuided.h"

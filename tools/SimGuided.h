@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The guided run: a short tour of one device, told through the prompt's own commands.
 #pragma once
 

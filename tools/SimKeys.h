@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Keys and ISP commands by name: what the engineer types (full or short names, ids) and how the
 // traces label what the stand-ins received.
 #pragma once

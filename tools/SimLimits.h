@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a key permits, from the dynamic style and the ISP's profile, and the checks of what the
 // engineer asks for against it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The session memo of a persistent root, kept as JSON in the root between runs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The operations of the simulated camera: what the prompt's commands (and any other front end)
 // ask of the session, each answering a record of SimResults.h. They print nothing. A request
 // that cannot be carried out as asked is a CommandError; what the library refuses is in the

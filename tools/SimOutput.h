@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where text goes. The library prints its traces with printf on file descriptor 1; the
 // simulated camera keeps its own answers apart from them by sending descriptor 1 to the chosen
 // log and writing its answers to a duplicate of the original standard output.

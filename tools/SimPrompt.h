@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The interactive prompt on a terminal: line editing, a history kept in memory and in the
 // user's history file, Up/Down to recall, Ctrl-R to search it, and Tab to complete command
 // names, key names and menu labels (libedit). Where the terminal cannot be edited (the answers

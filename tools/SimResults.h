@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the operations of the simulated camera answer: plain records, each convertible to JSON,
 // that a front end renders as text for people or hands over as JSON.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The working root of the simulated camera: the device's files, mapped under LUXTUNE_ROOT. A
 // temporary root is a fresh copy of the sample tree in TMPDIR (else /tmp), removed at the end
 // unless kept; a persistent root (--root DIR) is made and filled on first use and reused as it was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `luxtune-sim serve`: the settings page the UI style describes, and the JSON API behind it,
 // served over HTTP by the simulated camera.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The interpreter of the simulated camera: reads command lines, runs each command, prints its
 // answer (text, bare values or JSON), its warnings and its errors, and turns what happened into
 // the program's exit status. Before a command it makes what the command needs: the working

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SIGINT and SIGTERM end the session in order: the command under way finishes (a long wait is
 // cut short), the channels stop and a temporary root is removed. A second signal ends the
 // program at once.

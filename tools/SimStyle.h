@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings a UI style document describes: one element per setting with "id", "value",
 // "type" ("range" with "min" and "max", "list" with option children carrying "index", or
 // "hidden") and a "label".

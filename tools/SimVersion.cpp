@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The version line of --version: the project's, and the parameter layout version the library
 // writes to its version file (scheme files of another layout are rebuilt).
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A style document before and after a step that rewrites it (the diversity merge, the ISP's
 // adaptation), line by line in TinyXML's printed form so that layout alone never differs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings page's files, built into the program (generated from tools/web).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // luxtune-sim: the simulated camera. Real controllers run against the stand-ins of the ISP, the
 // device framework and the video module, on a copy of the sample device tree.
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A client of the simulated camera's JSON API (luxtune-sim serve): reads a key, sets it, reads it
 // back, and finds the set in the trace of what the ISP received.
 //

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # A fault script for the simulated camera: a full disk and power cuts during a save, and what a
 # restart finds afterwards. Each run of luxtune-sim is one boot of the camera on a persistent
 # device root; the outcome of each step is read from its exit status (0 done, 3 the library

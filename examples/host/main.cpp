@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The smallest host of libluxtune: one controller on channel 1, a video module of its own, a
 // setting written and read back, the UI style fetched, and the channel stopped again.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SHDR hook, common to every sensor plug-in, and the vendor IQ exchange the hooks share.
 #include "IpipeParams.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the image pipe hooks exchange IQ items with the vendor library: -4 from the vendor means
 // there is nothing to do and counts as success; any other failure is reported on standard
 // output and handed back to the framework.

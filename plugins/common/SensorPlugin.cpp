@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The descriptor's callbacks, common to every sensor plug-in; the plug-in's profile supplies
 // its own values.
 #include "SensorPlugin.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The design the three sensor plug-ins share. Each plug-in defines its profile, its sensor
 // parameter record and its image pipe record, builds its descriptor with makeSensorDesc and
 // maps channels to pipes in its own isp_pipe_get; the callbacks and isp_set_hdr are common.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Records a sensor plug-in shares with the vendor ISP framework: the descriptor, the sensor
 // parameter record, the gain table and the image pipe record. The framework reads them byte for
 // byte, so their layouts are fixed and checked below. Words named by their offset carry values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sensor plug-in of the imx675 sensor as the slave of a pair: its values, records and pipe
 // mapping. Channel 1 runs on pipe 2, every other channel on pipe 0.
 #include "SensorPlugin.h"

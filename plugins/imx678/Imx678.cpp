@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sensor plug-in of the imx678 sensor: its values, records and pipe mapping.
 #include "SensorPlugin.h"
 

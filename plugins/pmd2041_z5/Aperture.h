@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The zoom module's iris, from the widest aperture to closed. The parameter record carries both
 // lists; the auto-focus iris table repeats the light and position columns.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Defog hook of the zoom module: sets the vendor's defog item of a channel's pipe from the
 // framework's strength, in one of two ways the vendor's pipe record chooses.
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The lens tables' contents. The regular ones are built from their rules at compile time; the
 // measured ones are listed.
 #include "LensTables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Calibration tables of the zoom module's lens, exported for the vendor ISP framework, which
 // looks them up by name. Nothing in the plug-in reads them. Most have one entry per zoom step,
 // from 0 (wide) to 59 (tele).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sensor plug-in of the pmd2041_z5 zoom module: its values, records and pipe mapping. Unlike the
 // bare sensors it keeps the frame period at offset 80, tells the AE of a frame-rate change and
 // carries an iris.

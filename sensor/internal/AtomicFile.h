@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saves that replace a file only by a complete new one go through a temporary file next to it,
 // so that a power cut never leaves the file empty or half written. Internal to the library.
 #pragma once

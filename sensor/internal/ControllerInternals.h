@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's inspection interface: the controller's private state, for the library's own
 // tools and tests. Internal: neither installed nor exported.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared by the source files of ISensorController: its reports name the unit
 // "ISensorController" whichever file they come from.
 #pragma once

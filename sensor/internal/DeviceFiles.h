@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the library reaches the device's files safely whatever the framework's ZqFile::open does:
 // on a camera that open may be a plain open(2), which follows a link at the name and waits on a
 // FIFO until a writer comes. So every file is checked by the library itself, through a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every file of the device the library reads or writes, by its device path, with the names that
 // depend on the channel. Internal to the library (the tests' support uses it too).
 #pragma once

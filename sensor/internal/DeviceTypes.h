@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Device types that decide which channel drives a thermal sensor and which style documents a
 // channel reads. Internal to the library.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Queries of the ISP's dynamic commands and ranges, shared by the style, range and correction
 // code. Internal to the library.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the key list says of one key: its ISP command, its traits and its light-type partner.
 // Internal to the library.
 #pragma once

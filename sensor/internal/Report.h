@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reports of libluxtune: coloured lines on standard output at the level set by the switch file,
 // and entries in the error log for assertions and warnings. Internal to the library.
 //

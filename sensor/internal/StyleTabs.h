@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tabs of a style document indexed by their "key", for the merge with a diversity document:
 // each operation finds the first tab with its key without walking the tabs in front of it.
 // Internal.

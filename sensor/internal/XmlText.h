@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TinyXML helpers: parsing a document held in memory and printing one into a text, with the
 // limits that keep a hostile document from exhausting the stack or the memory. Internal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Machine information, module configuration, strings and the shell runner of the simulated
 // device framework.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated device's disk: see ZqDisk.h and, for the power-cut model, ZqSim.h.
 #include "ZqDisk.h"
 

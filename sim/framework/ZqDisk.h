@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated device's disk: the faults tests arm (short writes, a full disk, a read-only
 // disk, unreadable files) and the power cut, which leaves what a flash file system could hold
 // afterwards (see ZqSim.h). Internal to the framework stand-in; tests reach it through ZqSim.h.

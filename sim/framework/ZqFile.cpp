@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Files and the log writer of the simulated device framework.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Temporary device roots for tests, tools and the simulated camera: see ZqSim.h.
 #include <stdlib.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stand-in's side of the library's optional hook (LuxtuneSeam.h): the device root mapping,
 // and the disk model told of every disk operation the library makes itself. The operations
 // themselves stay the library's: the model only counts them, fails them as an injected fault or

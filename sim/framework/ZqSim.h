@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Controls of the simulated device framework, for tests and the simulated camera. None of this
 // exists on the device.
 #pragma once

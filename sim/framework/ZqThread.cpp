@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Locks, the worker thread and time of the simulated device framework.
 #include <pthread.h>
 #include <time.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Simulated ISP control library: a per-channel model of the ISP behind ia_ioctrl_v2.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Simulated vendor ISP library: a per-pipe store of IQ items behind the calls the plug-ins make.
 #include "VendorIspSim.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Controls of the simulated vendor ISP library, for the plug-in tests. None of this exists on
 // the device.
 //

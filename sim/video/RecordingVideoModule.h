@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A host video module for tests and the simulated camera: records every notification and
 // answers the stream, limited-frames and busy queries with chosen values.
 #pragma once

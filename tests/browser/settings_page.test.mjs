@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings page in a real browser: the simulated camera serves it, headless Chromium drives
 // it with real input events, and every claim is checked back through the HTTP API.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What libluxtune expects of the device framework, as a test any framework can be built against:
 // it includes only ZqFramework.h and links only the framework library. Run it against a vendor's
 // framework through the external-platform build (LUXTUNE_PLATFORM=external): every case that

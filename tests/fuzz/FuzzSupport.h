@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared by the fuzz targets: a per-process device root, the stand-ins reset to their defaults,
 // silenced standard output, splitting an input into parts, and a failed-check abort that the
 // fuzzer records as a crash.

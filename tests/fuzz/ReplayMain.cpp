@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a fuzz target's LLVMFuzzerTestOneInput over every file of the directories and files
 // given, without libFuzzer: the corpus and the kept crashes replay in every build.
 #include <algorithm>

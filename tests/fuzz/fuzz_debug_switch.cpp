@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The diagnostics switch file "/tmp/Debug.sign": the input is its content. The levels are read
 // and one report of each kind is made, carrying the start of the input as its text.
 #include <cstdint>

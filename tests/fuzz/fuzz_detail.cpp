@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The module's detail text. Input: a detail text, optionally preceded by a field name and the
 // separator byte. Every field the library reads is looked up with both readers, and the system
 // configuration is built from a module with that detail on the sample device tree.

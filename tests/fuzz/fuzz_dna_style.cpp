@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The dynamic style and the factory values against an ISP whose answers come from the input.
 //
 // Input, little-endian:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Host calls with any key: single-key writes and reads, pair and list texts, restore, the range
 // query and the sensor check, on a controller set up for key work. The ISP stand-in checks the
 // room of every buffer it is handed against what the command carries, so a key that reaches a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Scheme parameter files and the version file through initialisation, on a copy of the sample
 // device tree.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sensor plug-ins' image pipe hooks and frame-rate callback, reached as the vendor framework
 // reaches them: each plug-in file loaded, its descriptor looked up and its functions called
 // through the records.

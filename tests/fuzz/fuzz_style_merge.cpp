@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The style merge. Input: style document, separator byte, diversity document, separator byte,
 // detail text. The merged style is written to the device root and read back.
 #include <cstdint>

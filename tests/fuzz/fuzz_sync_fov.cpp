@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The zoom synchronisation file "/mnt/mtd/hd1/program/config/sync_fov.ini": the input is its
 // content, read by a controller set up for key work on channel 1 and then on channel 2, and
 // once more through the cross-channel request its scheduler serves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The host's text protocol. Input: a pair text, optionally followed by the separator byte and a
 // list text (otherwise the pair text serves as both). The pair text is decoded in both forms,
 // printed back and decoded again, and both texts go through a controller set up for key work.

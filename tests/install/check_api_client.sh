@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # The JSON API example as a user builds and runs it: examples/api-client built on its own with
 # CMake, run against luxtune-sim serve on a free loopback port, in a temporary folder; the server
 # must then end on SIGTERM with 128+15.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Builds libluxtune and the plug-ins against an "outside" platform: the stand-ins installed alone
 # (the component sim) stand for a firmware SDK, given by header folder and library files. Then a
 # host is built against both prefixes and run.

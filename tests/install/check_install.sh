@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Installs the build into a fresh prefix, then builds the example host against that prefix only
 # (through the CMake package and through pkg-config) and runs both on the installed sample tree.
 # When the API reference was built, checks that it installs (alone as the component docs).

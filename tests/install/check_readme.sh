@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Runs the README's "Install and use" commands exactly as written, in a scratch folder that
 # stands for the repository's root (its build folder and examples linked in), with TMPDIR inside
 # it so that nothing is written elsewhere.

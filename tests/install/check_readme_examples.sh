@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs the shell examples of README.md (its ```sh blocks) so that none can rot: each block in a
 # fresh folder of its own, command by command, in one shell (a variable set by one command is
 # there for the next), with the build's binaries. A command fails the test when it ends with a

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # The release conventions of the README's "Versions and releases": CHANGELOG.md in the Keep a
 # Changelog form with an Unreleased section first and a dated section for the project's version,
 # sections in falling version order and only the standard kinds of change; LICENSE the Apache

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Starting and stopping luxtune-sim serve from a test script (sourced). Every wait is bounded.
 #   serve_start LOG_PREFIX COMMAND...   runs COMMAND (a serve command line) in the background,
 #                                      waits up to 30 s for its "serving" line; sets SERVE_PID

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A sensor plug-in loaded the way the vendor ISP framework loads it: from its file, through its
 // exported names, with its records read byte by byte at their offsets and its callbacks and
 // hooks called through the pointers found there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sensor descriptor of each plug-in: its exported names, slots, parameter record, gain
 // table and callbacks, as the framework reaches them.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The image pipe hooks: pipe mapping, SHDR strength and the zoom module's defog, with the vendor
 // statuses they pass on and the error lines they print.
 #include <regex>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The lens tables of the zoom module's plug-in, read through their exported names.
 #include <cstring>
 

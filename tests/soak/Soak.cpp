@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The concurrency soak: both controllers of the thermal-dual device on a copy of the sample
 // device tree, driven by host threads that call the public operations at random while the
 // scheduler threads switch schemes on a fast clock (channel 1 by day/night, channel 2 by time

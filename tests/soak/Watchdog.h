@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The soak's watchdog: each thread it watches counts its finished steps and names the step it is
 // in; a thread that stays in one step past the limit ends the run with a report of every stuck
 // thread, the caller's view of the controllers and a stack of each thread of the process.

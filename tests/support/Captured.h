@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the library prints on standard output, caught for checks with GoogleMock's string
 // matchers: EXPECT_THAT(captured([&] { ... }), HasSubstr("~~~Assertion failed.")).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tests reach a controller's private state through the library's inspection interface.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A controller set up for key work without init: the key-command table, four user schemes and
 // the factory slice holding one sample scheme, a recording video module, scheme 0 current.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A test root holding a copy of the sample device tree, with one of its machine variants, and
 // helpers to start controllers on it.
 #pragma once

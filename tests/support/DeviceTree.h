@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The module configuration a host would hand to a channel's init on the device under
 // LUXTUNE_ROOT: the channel's record among those matching the machine's model and code.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Clients that try to hold or swamp an HTTP server: slow ones that send a request a byte at a
 // time, and floods that write a header block or a body without end. Each runs in a thread of
 // its own and is bounded in bytes, connections and time; stop() ends it early.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // HTTP Digest as a client computes it, and the users file the settings server reads: hashes
 // through OpenSSL, so the tests never carry a hand-written digest.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A TCP client on loopback that writes exactly the bytes it is given, when it is told: for the
 // requests an HTTP library never sends (a header one byte at a time, a header without end, a
 // body without end). Every call is bounded in time; nothing raises SIGPIPE.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated camera's program run as a script runs it: through the shell, with a
 // shell-quoted argument text, standard output read apart from standard error, and the exit
 // status. For the test program, which knows where the program is (LUXTUNE_SIM_BINARY) and what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `luxtune-sim serve` as a child process on a free loopback port, with its own persistent root
 // in a fresh folder under /tmp: for the tests and benchmarks that talk to it over HTTP.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stand-ins and the library's globals as a fresh process has them, for the tests and the
 // fuzz targets.
 #pragma once

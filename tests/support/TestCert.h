@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A self-signed certificate for 127.0.0.1 and its key, made with OpenSSL for a test that serves
 // over TLS: nothing shipped, nothing fetched.
 #pragma once

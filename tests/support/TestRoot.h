@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A temporary device root for one test: LUXTUNE_ROOT points at it while the test runs, and the
 // simulated ISP, clock and diagnostics start from their defaults.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings page of the simulated camera: the style document drawn as controls, every change
 // applied through the text protocol, and the ISP calls it causes shown beside it.
 //
