@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: Apache-2.0
 # The checks that keep the code as it is: every source file naming its licence, every C and C++
-# file formatted by .clang-format, and the library (sensor/) clean under .clang-tidy's checks. Installs clang-format and clang-tidy
-# when missing; uses (and configures) the default build folder for the compile commands.
+# file formatted by .clang-format, and the library (sensor/) clean under .clang-tidy's checks.
+# Installs clang-format and clang-tidy when missing; uses (and configures) the default build
+# folder for the compile commands.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh clang-format clang-tidy
