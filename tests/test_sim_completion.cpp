@@ -25,10 +25,12 @@ simcomplete::Vocabulary vocabulary() {
         {"schedule", "schedule"},
         {"scheme", "scheme [n|factory]"},
         {"status", "status"},
-        {"help", "help [command]"},
+        {"help", "help [command|topic]"},
+        {"switching", "switching [on|off]"},
     };
     for (const auto& szCommand : kCommands)
         stVocabulary.vecCommands.push_back(simcomplete::describeCommand(szCommand[0], szCommand[1]));
+    stVocabulary.vecTopics = {"modes", "keys"};
     stVocabulary.vecShortNames = {"brightness", "contrast", "wdr_mode", "max_shutter"};
     stVocabulary.vecTableNames = {"KEY_BRIGHTNESS", "KEY_CONTRAST", "KEY_WDR_MODE",
                                   "KEY_MAX_SHUTTER"};
@@ -75,6 +77,11 @@ TEST(SimCompletion, CandidatesFollowWhereTheCursorStands) {
         {"set max_shutter=a", "Autolimitfar", "Autolimitfar "},
         {"restore co", "contrast", "contrast "},
         {"help sched", "schedule", "schedule "},
+        {"help mo", "modes", "modes "},
+        {"help s", "schedule scheme set setp status switching", "s"},
+        {"switching o", "off on", "o"},
+        {"switching of", "off", "off "},
+        {"scheme f", "factory", "factory "},
         {"device d", "dome", "dome "},
         {"get --j", "--json", "--json "},
         {"status; get co", "contrast", "contrast "},
@@ -99,7 +106,8 @@ TEST(SimCompletion, NothingIsOfferedWhereNoWordFits) {
         "status br",               // a command without arguments
         "restore brightness co",   // a command of one key, past it
         "get 3",                   // an id
-        "scheme f",                // its words are not names the table knows
+        "scheme 2",                // a number stands for itself
+        "switching on o",          // a choice is the first argument only
         "get bri # get co",        // a comment
         "set contrast=",           // a key without a menu
         "get brightness=",         // get assigns nothing
@@ -116,6 +124,7 @@ TEST(SimCompletion, UsageLinesTellWhatACommandsArgumentsAre) {
         const char* szUsage;
         Argument eArgument;
         bool bAssigns;
+        const char* szChoices = "";
     } cases[] = {
         {"get", "get <key>[,<key>...] ...", Argument::kKeys, false},
         {"set", "set <key>=<value>[,...] [nocache]", Argument::kKeys, true},
@@ -123,15 +132,25 @@ TEST(SimCompletion, UsageLinesTellWhatACommandsArgumentsAre) {
         {"range", "range [key]", Argument::kKey, false},
         {"list", "list [filter]", Argument::kKey, false},
         {"fail", "fail <cmd> [option] <status>", Argument::kKey, false},
-        {"help", "help [command]", Argument::kCommand, false},
+        {"help", "help [command|topic]", Argument::kCommand, false},
         {"device", "device [name]", Argument::kDevice, false},
-        {"scheme", "scheme [n|factory]", Argument::kNothing, false},
         {"flush", "flush", Argument::kNothing, false},
+        // Choices: the literal words, never what stands for a value.
+        {"scheme", "scheme [n|factory]", Argument::kChoice, false, "factory"},
+        {"isp", "isp [clear|summary|mark] [--since N]", Argument::kChoice, false,
+         "clear summary mark"},
+        {"faults", "faults [clear]", Argument::kChoice, false, "clear"},
+        {"clock", "clock [hh:mm|real]", Argument::kChoice, false, "real"},
+        {"channel", "channel [n]", Argument::kNothing, false},
+        {"style", "style [file]", Argument::kNothing, false},
+        {"setp", "setp <pairtext> [nocache]", Argument::kNothing, false},
+        {"powercut", "powercut [<n> [outcome]|off]", Argument::kNothing, false},
     };
     for (const auto& c : cases) {
         simcomplete::CommandWords stWords = simcomplete::describeCommand(c.szName, c.szUsage);
         EXPECT_EQ(c.eArgument, stWords.eArgument) << c.szUsage;
         EXPECT_EQ(c.bAssigns, stWords.bAssigns) << c.szUsage;
+        EXPECT_EQ(c.szChoices, joined(stWords.vecChoices)) << c.szUsage;
     }
 }
 

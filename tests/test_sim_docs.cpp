@@ -99,9 +99,9 @@ TEST(SimDocs, TheManualPageHoldsEveryCommandAndOptionAndReadsCleanly) {
     for (const char* szSection : {".TH LUXTUNE\\-SIM 1", ".SH NAME", ".SH SYNOPSIS", ".SH OPTIONS",
                                   ".SH COMMANDS", ".SH EXIT STATUS", ".SH FILES"})
         EXPECT_THAT(strPage, HasSubstr(szSection));
-    json objHelp = json::parse(sim("--json -c help"));
-    ASSERT_FALSE(objHelp["result"]["commands"].empty());
-    for (const json& objCommand : objHelp["result"]["commands"]) {
+    json objHelp = json::parse(sim("--json -c help"))["commands"][0]["result"];
+    ASSERT_FALSE(objHelp["commands"].empty());
+    for (const json& objCommand : objHelp["commands"]) {
         EXPECT_THAT(strPage, HasSubstr("\\fB" + roffCode(objCommand["usage"]) + "\\fR\n" +
                                        objCommand["summary"].get<std::string>()));
     }
@@ -132,13 +132,16 @@ TEST(SimDocs, BashCompletesOptionsCommandsKeysAndDevices) {
         const char* szExpected;
     } cases[] = {
         {"luxtune-sim ge", "get getp"},
-        {"luxtune-sim se", "serve set setp"},
+        {"luxtune-sim se", "selection serve set setp"},
         {"luxtune-sim --dev", "--device"},
         {"luxtune-sim --device d", "dome"},
         {"luxtune-sim --device dome get bri", "brightness"},
         {"luxtune-sim --root /nonexistent init ';' get KEY_BRIGHT", "KEY_BRIGHTNESS"},
-        {"luxtune-sim get brightness,contr", "brightness,contrast"},
+        {"luxtune-sim get brightness,contr", "brightness,contrast brightness,control_ffc_mode"},
         {"luxtune-sim help sched", "schedule"},
+        {"luxtune-sim help k", "keys"},
+        {"luxtune-sim switching o", "off on"},
+        {"luxtune-sim disk f", "full"},
         {"luxtune-sim status --j", "--json"},
         {"luxtune-sim --lib-output s", "stderr stdout"},
         {"luxtune-sim schedule bri", ""},

@@ -226,8 +226,8 @@ TEST(SimTerminal, UpRecallsACommandEnterRunsItAgainAndTheHistoryOutlivesTheSessi
         << "help flush again\n" << objNext.screen();
     ASSERT_TRUE(objNext.waitFor(kPrompt));
     objNext.type("\x12" "=61\r");
-    EXPECT_TRUE(objNext.waitFor("not running")) << "set brightness=61 again, before any init\n"
-                                                << objNext.screen();
+    EXPECT_TRUE(objNext.waitFor("KEY_BRIGHTNESS set to 61"))
+        << "set brightness=61 again, starting the channel\n" << objNext.screen();
     objNext.type("\x04");  // Ctrl-D on an empty line: the end of the input
     EXPECT_EQ(0, objNext.exitStatus()) << objNext.screen();
 }
@@ -242,10 +242,11 @@ TEST(SimTerminal, TabCompletesCommandNamesKeyNamesAndMenuLabels) {
     } cases[] = {
         {"sched\t", "current scheme 0"},                           // a command
         {"get bri\t", "KEY_BRIGHTNESS = 50"},                      // a short name
-        {"get KEY_CONTR\t", "KEY_CONTRAST = 50"},                  // a table name
+        {"get KEY_CONTRA\t", "KEY_CONTRAST = 50"},                 // a table name
         {"get saturation,sharp\t", "KEY_SHARPNESS = "},            // the next key of a list
         {"set wdr_m\tOf\t", "KEY_WDR_MODE set to 0"},              // "wdr_mode=", then a label
         {"help fl\t", "save the current scheme to its file"},      // a command after help
+        {"switching of\t", "switching off"},                       // one of a command's words
         {"sched\t; get bri\t", "KEY_BRIGHTNESS = 50"},             // after a ";"
     };
     for (const auto& c : cases) {
@@ -263,10 +264,10 @@ TEST(SimTerminal, TabCompletesCommandNamesKeyNamesAndMenuLabels) {
 TEST(SimTerminal, CtrlCAtThePromptEndsTheSessionInOrder) {
     TempHome objHome;
     Terminal objTerminal({"-"}, objHome.path());
-    ASSERT_TRUE(objTerminal.waitFor("working root ")) << objTerminal.screen();
-    ASSERT_TRUE(objTerminal.waitFor(kPrompt)) << objTerminal.screen();
+    startChannel(objTerminal);  // the working root is made for the first command
     size_t nAt = objTerminal.screen().find("working root ") + strlen("working root ");
     std::string strRoot = objTerminal.screen().substr(nAt, objTerminal.screen().find_first_of("\r\n", nAt) - nAt);
+    ASSERT_TRUE(fs::exists(strRoot)) << strRoot;
     objTerminal.type("get bri");
     objTerminal.type("\x03");
     EXPECT_EQ(128 + SIGINT, objTerminal.exitStatus()) << objTerminal.screen();
@@ -295,7 +296,8 @@ TEST(SimTerminal, ColourOnATerminalUnlessNoColorIsSet) {
             << strCase << ": the library's colours too\n" << strScreen;
 
         Terminal objPrompt({"--lib-output", "null", "-"}, objHome.path(), mapEnv);
-        ASSERT_TRUE(objPrompt.waitFor(kPrompt)) << objPrompt.screen();
+        // Coloured, the prompt's space follows the end of its colour.
+        ASSERT_TRUE(objPrompt.waitFor("luxtune>")) << objPrompt.screen();
         EXPECT_EQ(c.bColour, objPrompt.screen().find("\033[1mluxtune>") != std::string::npos)
             << strCase << "\n" << objPrompt.screen();
         objPrompt.type("quit\r");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The bash completion of luxtune-sim: options and their values, program modes and command
-// names, key names for the commands that take keys, command names after help, device names.
+// names, key names for the commands that take keys, command and topic names after help, device
+// names, and the words a command's usage lists for its first argument (switching on|off).
 #include <sstream>
 
 #include "SensorKeys.h"
@@ -60,7 +61,7 @@ _luxtune_sim() {
     elif [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--json -q --quiet" -- "$cur"))
     elif [[ $command == help ]]; then
-        COMPREPLY=($(compgen -W "$_luxtune_sim_commands" -- "$cur"))
+        COMPREPLY=($(compgen -W "$_luxtune_sim_commands $_luxtune_sim_topics" -- "$cur"))
     elif [[ $command == device ]]; then
         COMPREPLY=($(compgen -W "$_luxtune_sim_devices" -- "$cur"))
     elif [[ " $_luxtune_sim_key_commands " == *" $command "* ]]; then
@@ -68,6 +69,8 @@ _luxtune_sim() {
         local before=
         [[ $cur == *,* ]] && before=${cur%,*},
         COMPREPLY=($(compgen -P "$before" -W "$_luxtune_sim_keys" -- "${cur##*,}"))
+    else
+        COMPREPLY=($(compgen -W "$(_luxtune_sim_choices "$command")" -- "$cur"))
     fi
 }
 complete -F _luxtune_sim luxtune-sim
@@ -95,13 +98,20 @@ std::string bashCompletion(const DocFacts& p_stFacts) {
             vecValued.insert(vecValued.end(), stOption.vecNames.begin(), stOption.vecNames.end());
     }
     vecOptions.push_back("-c");
+    std::string strChoices;  // the case arms of _luxtune_sim_choices
     for (const SimCommand& stCommand : simCommands()) {
         vecCommands.push_back(stCommand.szName);
-        simcomplete::Argument eArgument =
-            simcomplete::describeCommand(stCommand.szName, stCommand.szUsage).eArgument;
-        if (eArgument == simcomplete::Argument::kKey || eArgument == simcomplete::Argument::kKeys)
+        simcomplete::CommandWords stWords =
+            simcomplete::describeCommand(stCommand.szName, stCommand.szUsage);
+        if (stWords.eArgument == simcomplete::Argument::kKey ||
+            stWords.eArgument == simcomplete::Argument::kKeys)
             vecKeyCommands.push_back(stCommand.szName);
+        if (stWords.eArgument == simcomplete::Argument::kChoice)
+            strChoices += "        " + words({stCommand.szName}) + ") echo '" +
+                          words(stWords.vecChoices) + "' ;;\n";
     }
+    std::vector<std::string> vecTopics;
+    for (const HelpTopic& stTopic : helpTopics()) vecTopics.push_back(stTopic.szName);
     for (u32 i = 0; i < getSensorKeyCount(); ++i)
         vecKeys.push_back(simkeys::shortName(*getSensorKeyInfo(i)));
     for (u32 i = 0; i < getSensorKeyCount(); ++i)
@@ -115,6 +125,10 @@ std::string bashCompletion(const DocFacts& p_stFacts) {
            << "_luxtune_sim_key_commands='" << words(vecKeyCommands) << "'\n"
            << "_luxtune_sim_devices='" << words(p_stFacts.vecDevices) << "'\n"
            << "_luxtune_sim_keys='" << words(vecKeys) << "'\n"
+           << "_luxtune_sim_topics='" << words(vecTopics) << "'\n"
+           << "# The words a command's first argument is one of.\n"
+           << "_luxtune_sim_choices() {\n    case $1 in\n"
+           << strChoices << "    esac\n}\n"
            << kCompletionBody;
     return objOut.str();
 }

@@ -143,7 +143,14 @@ Candidates candidatesAt(const Position& p_stAt, const Vocabulary& p_stVocabulary
     bool bFirst = p_stAt.vecBefore.size() == 1;
     switch (pCommand->eArgument) {
         case Argument::kCommand:
-            if (bFirst) return candidatesAt(Position{{}, p_stAt.nWordStart, p_stAt.strWord}, p_stVocabulary);
+            if (!bFirst) break;
+            stCandidates = candidatesAt(Position{{}, p_stAt.nWordStart, p_stAt.strWord}, p_stVocabulary);
+            stCandidates.vecWords.insert(stCandidates.vecWords.end(),
+                                         p_stVocabulary.vecTopics.begin(),
+                                         p_stVocabulary.vecTopics.end());
+            break;
+        case Argument::kChoice:
+            if (bFirst) stCandidates.vecWords = pCommand->vecChoices;
             break;
         case Argument::kDevice:
             if (bFirst && p_stVocabulary.fnDevices) stCandidates.vecWords = p_stVocabulary.fnDevices();
@@ -157,6 +164,29 @@ Candidates candidatesAt(const Position& p_stAt, const Vocabulary& p_stVocabulary
             break;
     }
     return stCandidates;
+}
+
+// The literal words of a usage word such as "[on|off]", "[clear]" or "[clear|summary|mark]";
+// never the names that stand for a value ("[n|factory]" gives factory, "[key]" nothing).
+std::vector<std::string> choicesOf(const std::string& p_strUsageWord) {
+    static const std::vector<std::string> kPlaceholders = {
+        "n", "ch", "s", "name", "key", "command", "topic", "filter", "file", "cmd", "value", "path",
+        "channel", "seconds"};
+    std::vector<std::string> vecChoices;
+    bool bListed = p_strUsageWord.find('|') != std::string::npos;
+    if (p_strUsageWord.size() < 3 || (p_strUsageWord.front() != '[' && !bListed) ||
+        std::string("[<").find(p_strUsageWord.front()) == std::string::npos)
+        return vecChoices;
+    std::string strInner = p_strUsageWord.substr(1, p_strUsageWord.size() - 2);
+    std::istringstream objAlternatives(strInner);
+    for (std::string strWord; std::getline(objAlternatives, strWord, '|');) {
+        bool bLiteral = !strWord.empty() && strWord.find_first_not_of(
+                                                "abcdefghijklmnopqrstuvwxyz-") == std::string::npos;
+        if (bLiteral && std::find(kPlaceholders.begin(), kPlaceholders.end(), strWord) ==
+                            kPlaceholders.end())
+            vecChoices.push_back(strWord);
+    }
+    return vecChoices;
 }
 
 // The longest beginning every word shares, compared without case, spelt as the first.
@@ -181,8 +211,11 @@ CommandWords describeCommand(const std::string& p_strName, const std::string& p_
     stCommand.bAssigns = strFirst.rfind("<key>=", 0) == 0;
     if (p_strName == "device") {
         stCommand.eArgument = Argument::kDevice;
-    } else if (strFirst == "[command]") {
+    } else if (strFirst == "[command]" || strFirst == "[command|topic]") {
         stCommand.eArgument = Argument::kCommand;
+    } else if (std::vector<std::string> vecChoices = choicesOf(strFirst); !vecChoices.empty()) {
+        stCommand.eArgument = Argument::kChoice;
+        stCommand.vecChoices = std::move(vecChoices);
     } else {
         for (const char* szKeyWord : {"<key>", "[key]", "[filter]", "<cmd>"}) {
             if (strFirst.rfind(szKeyWord, 0) != 0) continue;

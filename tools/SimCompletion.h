@@ -16,14 +16,16 @@ enum class Argument {
     kNothing,
     kKey,       // the first argument is a key ("restore <key>", "range [key]", "fail <cmd> ...")
     kKeys,      // every argument is keys ("get <key>[,<key>...] ...")
-    kCommand,   // "help [command]"
+    kCommand,   // "help [command|topic]"
     kDevice,    // "device [name]"
+    kChoice,    // "switching [on|off]": one of the words the usage lists
 };
 
 struct CommandWords {
     std::string strName;
     Argument eArgument = Argument::kNothing;
-    bool bAssigns = false;  // "set <key>=<value>": a key's value follows it
+    bool bAssigns = false;            // "set <key>=<value>": a key's value follows it
+    std::vector<std::string> vecChoices;  // kChoice: the words
 };
 CommandWords describeCommand(const std::string& p_strName, const std::string& p_strUsage);
 
@@ -31,6 +33,7 @@ struct Vocabulary {
     std::vector<CommandWords> vecCommands;
     std::vector<std::string> vecShortNames;  // "brightness"
     std::vector<std::string> vecTableNames;  // "KEY_BRIGHTNESS"
+    std::vector<std::string> vecTopics;      // what help explains beside the commands
     // The menu labels of a key as typed (none when it has no menu or is unknown).
     std::function<std::vector<std::string>(const std::string&)> fnLabels;
     std::function<std::vector<std::string>()> fnDevices;

@@ -81,6 +81,8 @@ simcomplete::Vocabulary vocabularyOf(SimCamera& p_objCamera) {
     for (const SimCommand& stCommand : simCommands())
         stVocabulary.vecCommands.push_back(
             simcomplete::describeCommand(stCommand.szName, stCommand.szUsage));
+    for (const HelpTopic& stTopic : helpTopics())
+        stVocabulary.vecTopics.push_back(stTopic.szName);
     for (u32 i = 0; i < getSensorKeyCount(); ++i) {
         const SensorKeyInfo* pInfo = getSensorKeyInfo(i);
         stVocabulary.vecShortNames.push_back(simkeys::shortName(*pInfo));
@@ -156,6 +158,11 @@ struct SimPrompt::Editor {
     static char* prompt(EditLine* p_pEdit) { return &of(p_pEdit).strPrompt[0]; }
     static int readChar(EditLine* p_pEdit, wchar_t* p_pChar);
     static unsigned char completeWord(EditLine* p_pEdit, int);
+
+    Editor() = default;
+    ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
 
     void start();
     void loadHistory();
@@ -266,9 +273,20 @@ void SimPrompt::Editor::remember(const std::string& p_strLine) {
     }
 }
 
+// A stream of its own on the terminal the answers go to now: the library's output may later
+// be moved off standard output, and the editor must stay on the terminal.
+static FILE* terminalStream(FILE* p_pAnswers) {
+    int fd = fcntl(fileno(p_pAnswers), F_DUPFD_CLOEXEC, 0);
+    FILE* pStream = fd < 0 ? nullptr : fdopen(fd, "w");
+    if (!pStream && fd >= 0) close(fd);
+    return pStream;
+}
+
 SimPrompt::SimPrompt(std::FILE* p_pInput, SimCamera& p_objCamera) : m_pInput(p_pInput) {
-    FILE* pOutput = simout::answers();
-    if (!isatty(fileno(p_pInput)) || !isatty(fileno(pOutput))) return;
+    FILE* pAnswers = simout::answers();
+    if (!isatty(fileno(p_pInput)) || !isatty(fileno(pAnswers))) return;
+    FILE* pOutput = terminalStream(pAnswers);
+    if (!pOutput) return;
     m_pEditor = std::make_unique<Editor>();
     m_pEditor->pInput = p_pInput;
     m_pEditor->pOutput = pOutput;
@@ -277,17 +295,19 @@ SimPrompt::SimPrompt(std::FILE* p_pInput, SimCamera& p_objCamera) : m_pInput(p_p
     m_pEditor->stVocabulary = vocabularyOf(p_objCamera);
     struct sigaction stResize = {};
     stResize.sa_handler = onResize;
-    sigaction(SIGWINCH, &stResize, &m_pEditor->stPreviousResize);
+    sigaction(SIGWINCH, &stResize, &m_pEditor->stPreviousResize);  // the destructor restores it
     m_pEditor->start();
     if (!m_pEditor->pEdit || !m_pEditor->pHistory) m_pEditor.reset();
 }
 
-SimPrompt::~SimPrompt() {
-    if (!m_pEditor) return;
-    sigaction(SIGWINCH, &m_pEditor->stPreviousResize, nullptr);
-    if (m_pEditor->pEdit) el_end(m_pEditor->pEdit);
-    if (m_pEditor->pHistory) history_end(m_pEditor->pHistory);
-    if (m_pEditor->objLocale) freelocale(m_pEditor->objLocale);
+SimPrompt::~SimPrompt() = default;
+
+SimPrompt::Editor::~Editor() {
+    sigaction(SIGWINCH, &stPreviousResize, nullptr);
+    if (pEdit) el_end(pEdit);
+    if (pHistory) history_end(pHistory);
+    if (objLocale) freelocale(objLocale);
+    if (pOutput) fclose(pOutput);
 }
 
 std::optional<std::string> SimPrompt::readLine(const std::string& p_strPrompt) {

@@ -3,13 +3,15 @@
 # Runs the shell examples of README.md (its ```sh blocks) so that none can rot: each block in a
 # fresh folder of its own, command by command, in one shell (a variable set by one command is
 # there for the next), with the build's binaries. A command fails the test when it ends with a
-# status other than 0, or when its comment says "# prints TEXT" and it prints something else.
+# status other than 0 (or than N when its comment says "# exits N"), or when its comment says
+# "# prints TEXT" and it prints something else.
 #
 # Which commands run, and how (the README's contribution notes say the same):
 #   - Skipped, because CI runs them itself: commands starting with `sh scripts/`, `make` or
 #     `cmake` (scripts/test.sh, .ci/run), and the blocks under "## Install and use" and
 #     "### The JSON API client", which Install.ReadmeCommands and Examples.ApiClient run.
-#   - The block's folder has the source's examples/ (linked) and build/tools/luxtune-sim.
+#   - The block's folder has the source's examples/ (linked) and build/tools/luxtune-sim, with
+#     the manual page and bash completion the build wrote beside it.
 #   - `build/tools/luxtune-sim` is the built program. Its `serve` runs in the background on
 #     loopback on a free port (--listen ADDR:PORT becomes 127.0.0.1:0, a missing --listen too),
 #     and `curl` reaches it under the port the README names (8080 without --listen), with
@@ -156,9 +158,15 @@ stop_servers() {
 
 # ---- one block, run in its folder by a shell of its own (bounded by the caller)
 run_block() {
-    local dir=$1 box="$1/run" file text line expected input status ran=0
+    local dir=$1 box="$1/run" file text line expected input status want ran=0
     mkdir -p "$box/build/tools" "$box/tmp" "$dir/state"
     cp "$WORK/bin/luxtune-sim" "$box/build/tools/luxtune-sim"
+    # The manual page and completion the build wrote beside the program.
+    for file in luxtune-sim.1 luxtune-sim.bash; do
+        if [ -f "$(dirname "$SIM")/$file" ]; then
+            ln -s "$(dirname "$SIM")/$file" "$box/build/tools/$file"
+        fi
+    done
     ln -s "$SRC/examples" "$box/examples"
     printf '%s\n' "$PASSWORD_TEXT" >"$box/password.txt"
     chmod 600 "$box/password.txt"
@@ -179,10 +187,11 @@ run_block() {
         input=/dev/null
         [[ $text == *"# on a terminal"* ]] && input="$box/password.txt"
         echo "  line $line: ${text%%$'\n'*}"
-        status=0
+        status=0 want=0
+        [[ $text =~ \#.*exits[[:space:]]+([0-9]+) ]] && want=${BASH_REMATCH[1]}
         eval "$text" <"$input" >"$dir/out" 2>"$dir/err" || status=$?
-        if [ "$status" -ne 0 ]; then
-            echo "README.md line $line ended with $status:" >&2
+        if [ "$status" -ne "$want" ]; then
+            echo "README.md line $line ended with $status, not $want:" >&2
             cat "$dir/out" "$dir/err" >&2
             return 1
         fi
