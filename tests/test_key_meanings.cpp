@@ -171,12 +171,9 @@ TEST(SimScriptHelpKeys, OtherHelpIsUnchangedAndBadWordsAreUsageErrors) {
         int nExit;
         const char* szHolds;
     } kCases[] = {
-        {"help", 0, "  keys "},
-        {"help set", 0, "set <key>=<value>"},
-        {"help keys frobnicate", 1, ""},
-        {"help keys wdr --markdown more", 1, ""},
-        {"help set more", 1, ""},
-        {"help frobnicate", 1, ""},
+        {"help", 0, "  keys "},          {"help set", 0, "set <key>=<value>"},
+        {"help keys frobnicate", 1, ""}, {"help keys wdr --markdown more", 1, ""},
+        {"help set more", 1, ""},        {"help frobnicate", 1, ""},
     };
     for (const auto& stCase : kCases) {
         SimRun stRun = runSim(stCase.szArgs);

@@ -29,7 +29,8 @@ simcomplete::Vocabulary vocabulary() {
         {"switching", "switching [on|off]"},
     };
     for (const auto& szCommand : kCommands)
-        stVocabulary.vecCommands.push_back(simcomplete::describeCommand(szCommand[0], szCommand[1]));
+        stVocabulary.vecCommands.push_back(
+            simcomplete::describeCommand(szCommand[0], szCommand[1]));
     stVocabulary.vecTopics = {"modes", "keys"};
     stVocabulary.vecShortNames = {"brightness", "contrast", "wdr_mode", "max_shutter"};
     stVocabulary.vecTableNames = {"KEY_BRIGHTNESS", "KEY_CONTRAST", "KEY_WDR_MODE",
@@ -37,7 +38,8 @@ simcomplete::Vocabulary vocabulary() {
     stVocabulary.fnLabels = [](const std::string& p_strKey) {
         if (p_strKey == "wdr_mode" || p_strKey == "KEY_WDR_MODE")
             return std::vector<std::string>{"Off", "On", "Auto"};
-        if (p_strKey == "max_shutter") return std::vector<std::string>{"1/100 s", "Auto limit, far"};
+        if (p_strKey == "max_shutter")
+            return std::vector<std::string>{"1/100 s", "Auto limit, far"};
         return std::vector<std::string>{};
     };
     stVocabulary.fnDevices = [] { return std::vector<std::string>{"bullet", "dome", "lpr"}; };
@@ -102,15 +104,15 @@ TEST(SimCompletion, CandidatesFollowWhereTheCursorStands) {
 
 TEST(SimCompletion, NothingIsOfferedWhereNoWordFits) {
     const char* const kLines[] = {
-        "nosuch br",               // an unknown command
-        "status br",               // a command without arguments
-        "restore brightness co",   // a command of one key, past it
-        "get 3",                   // an id
-        "scheme 2",                // a number stands for itself
-        "switching on o",          // a choice is the first argument only
-        "get bri # get co",        // a comment
-        "set contrast=",           // a key without a menu
-        "get brightness=",         // get assigns nothing
+        "nosuch br",              // an unknown command
+        "status br",              // a command without arguments
+        "restore brightness co",  // a command of one key, past it
+        "get 3",                  // an id
+        "scheme 2",               // a number stands for itself
+        "switching on o",         // a choice is the first argument only
+        "get bri # get co",       // a comment
+        "set contrast=",          // a key without a menu
+        "get brightness=",        // get assigns nothing
         "xyz",
     };
     simcomplete::Vocabulary stVocabulary = vocabulary();

@@ -67,7 +67,8 @@ std::vector<std::string> usageOptions() {
         std::istringstream objWords(strLine);
         std::string strWord;
         while (objWords >> strWord && strWord[0] == '-')
-            vecNames.push_back(strWord.back() == ',' ? strWord.substr(0, strWord.size() - 1) : strWord);
+            vecNames.push_back(strWord.back() == ',' ? strWord.substr(0, strWord.size() - 1)
+                                                     : strWord);
     }
     return vecNames;
 }
@@ -116,7 +117,8 @@ TEST(SimDocs, TheManualPageHoldsEveryCommandAndOptionAndReadsCleanly) {
     std::string strWarnings =
         output("groff -man -Tutf8 -ww -z '" + objFolder.path() + "/luxtune-sim.1' 2>&1");
     EXPECT_EQ("", strWarnings);
-    std::string strText = output("groff -man -Tascii -P-cbou '" + objFolder.path() + "/luxtune-sim.1'");
+    std::string strText =
+        output("groff -man -Tascii -P-cbou '" + objFolder.path() + "/luxtune-sim.1'");
     EXPECT_THAT(strText, HasSubstr("save the current scheme to its file"));
 }
 
@@ -148,13 +150,15 @@ TEST(SimDocs, BashCompletesOptionsCommandsKeysAndDevices) {
         {"luxtune-sim -c ge", ""},
     };
     for (const auto& c : cases) {
-        std::string strCall = "cd '" + objFolder.path() + "' && bash -c '. \"$0\"; COMP_WORDS=($1); "
+        std::string strCall = "cd '" + objFolder.path() +
+                              "' && bash -c '. \"$0\"; COMP_WORDS=($1); "
                               "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _luxtune_sim; "
                               "printf \"%s\\n\" \"${COMPREPLY[@]}\" | sort' '" +
                               strScript + "' \"" + c.szWords + "\"";
         std::string strOut = output(strCall);
         std::replace(strOut.begin(), strOut.end(), '\n', ' ');
-        while (!strOut.empty() && strOut.back() == ' ') strOut.pop_back();
+        while (!strOut.empty() && strOut.back() == ' ')
+            strOut.pop_back();
         EXPECT_EQ(c.szExpected, strOut) << c.szWords;
     }
 }

@@ -87,10 +87,11 @@ TEST(SimOutput, TheFilterKeepsTextAndDropsEveryEscapeByte) {
         std::string strOut;
     } cases[] = {
         {"no colour at all\n", "no colour at all\n"},
-        {std::string("bytes \x01\x7f\xc3\xa9 kept\n"), std::string("bytes \x01\x7f\xc3\xa9 kept\n")},
+        {std::string("bytes \x01\x7f\xc3\xa9 kept\n"),
+         std::string("bytes \x01\x7f\xc3\xa9 kept\n")},
         {"a lone \033 escape", "a lone  escape"},
         {"\033]0;title\007 osc", "]0;title\007 osc"},  // not a colour sequence: only ESC goes
-        {"cut \033[12\nshort", "cut \nshort"},        // a control byte ends a malformed sequence
+        {"cut \033[12\nshort", "cut \nshort"},         // a control byte ends a malformed sequence
         {"\033[\033[31mred", "red"},
         {"trailing \033[", "trailing "},
     };

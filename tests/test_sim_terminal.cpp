@@ -137,10 +137,10 @@ class Terminal {
         }
         return vecWords;
     }
-    static std::vector<std::string> environmentWith(const std::string& p_strHome,
-                                                    const std::map<std::string, std::string>& p_mapEnv) {
-        const char* const kOwn[] = {"LUXTUNE_ROOT=", "HOME=", "XDG_STATE_HOME=", "NO_COLOR=",
-                                    "TERM=", "EDITRC="};
+    static std::vector<std::string> environmentWith(
+        const std::string& p_strHome, const std::map<std::string, std::string>& p_mapEnv) {
+        const char* const kOwn[] = {
+            "LUXTUNE_ROOT=", "HOME=", "XDG_STATE_HOME=", "NO_COLOR=", "TERM=", "EDITRC="};
         std::vector<std::string> vecEnv;
         for (char** pVar = environ; *pVar; ++pVar) {
             bool bOwn = false;
@@ -208,7 +208,7 @@ TEST(SimTerminal, UpRecallsACommandEnterRunsItAgainAndTheHistoryOutlivesTheSessi
         ASSERT_TRUE(objTerminal.waitFor("KEY_BRIGHTNESS set to 62")) << objTerminal.screen();
         objTerminal.type(std::string(kUp) + kUp + "\r");
         EXPECT_TRUE(objTerminal.waitFor("KEY_BRIGHTNESS = 62")) << "Up twice: get brightness\n"
-                                                                 << objTerminal.screen();
+                                                                << objTerminal.screen();
         objTerminal.type("help flush\r");
         ASSERT_TRUE(objTerminal.waitFor("save the current scheme to its file"));
         ASSERT_TRUE(objTerminal.waitFor(kPrompt));
@@ -222,12 +222,17 @@ TEST(SimTerminal, UpRecallsACommandEnterRunsItAgainAndTheHistoryOutlivesTheSessi
     Terminal objNext({"--lib-output", "null", "-"}, objHome.path());
     ASSERT_TRUE(objNext.waitFor(kPrompt)) << objNext.screen();
     objNext.type(std::string(kUp) + kUp + "\r");
-    EXPECT_TRUE(objNext.waitFor("save the current scheme to its file"))
-        << "help flush again\n" << objNext.screen();
+    EXPECT_TRUE(objNext.waitFor("save the current scheme to its file")) << "help flush again\n"
+                                                                        << objNext.screen();
     ASSERT_TRUE(objNext.waitFor(kPrompt));
-    objNext.type("\x12" "=61\r");
+    objNext.type(
+        "\x12"
+        "=61\r");
     EXPECT_TRUE(objNext.waitFor("KEY_BRIGHTNESS set to 61"))
-        << "set brightness=61 again, starting the channel\n" << objNext.screen();
+        << "set brightness=61 again, starting the channel\n"
+        << objNext.screen();
+    // Only at the prompt: typed while a command runs, the terminal itself would take it.
+    ASSERT_TRUE(objNext.waitFor(kPrompt)) << objNext.screen();
     objNext.type("\x04");  // Ctrl-D on an empty line: the end of the input
     EXPECT_EQ(0, objNext.exitStatus()) << objNext.screen();
 }
@@ -240,14 +245,14 @@ TEST(SimTerminal, TabCompletesCommandNamesKeyNamesAndMenuLabels) {
         const char* szTyped;  // then Enter
         const char* szAnswer;
     } cases[] = {
-        {"sched\t", "current scheme 0"},                           // a command
-        {"get bri\t", "KEY_BRIGHTNESS = 50"},                      // a short name
-        {"get KEY_CONTRA\t", "KEY_CONTRAST = 50"},                 // a table name
-        {"get saturation,sharp\t", "KEY_SHARPNESS = "},            // the next key of a list
-        {"set wdr_m\tOf\t", "KEY_WDR_MODE set to 0"},              // "wdr_mode=", then a label
-        {"help fl\t", "save the current scheme to its file"},      // a command after help
-        {"switching of\t", "switching off"},                       // one of a command's words
-        {"sched\t; get bri\t", "KEY_BRIGHTNESS = 50"},             // after a ";"
+        {"sched\t", "current scheme 0"},                       // a command
+        {"get bri\t", "KEY_BRIGHTNESS = 50"},                  // a short name
+        {"get KEY_CONTRA\t", "KEY_CONTRAST = 50"},             // a table name
+        {"get saturation,sharp\t", "KEY_SHARPNESS = "},        // the next key of a list
+        {"set wdr_m\tOf\t", "KEY_WDR_MODE set to 0"},          // "wdr_mode=", then a label
+        {"help fl\t", "save the current scheme to its file"},  // a command after help
+        {"switching of\t", "switching off"},                   // one of a command's words
+        {"sched\t; get bri\t", "KEY_BRIGHTNESS = 50"},         // after a ";"
     };
     for (const auto& c : cases) {
         objTerminal.type(std::string(c.szTyped) + "\r");
@@ -266,7 +271,8 @@ TEST(SimTerminal, CtrlCAtThePromptEndsTheSessionInOrder) {
     Terminal objTerminal({"-"}, objHome.path());
     startChannel(objTerminal);  // the working root is made for the first command
     size_t nAt = objTerminal.screen().find("working root ") + strlen("working root ");
-    std::string strRoot = objTerminal.screen().substr(nAt, objTerminal.screen().find_first_of("\r\n", nAt) - nAt);
+    std::string strRoot =
+        objTerminal.screen().substr(nAt, objTerminal.screen().find_first_of("\r\n", nAt) - nAt);
     ASSERT_TRUE(fs::exists(strRoot)) << strRoot;
     objTerminal.type("get bri");
     objTerminal.type("\x03");
@@ -291,15 +297,18 @@ TEST(SimTerminal, ColourOnATerminalUnlessNoColorIsSet) {
         const std::string& strScreen = objScript.screen();
         EXPECT_NE(std::string::npos, strScreen.find("@@ out_Parameters = (34,50) @@")) << strCase;
         EXPECT_EQ(c.bColour, strScreen.find("\033[31merror:\033[0m") != std::string::npos)
-            << strCase << "\n" << strScreen;
+            << strCase << "\n"
+            << strScreen;
         EXPECT_EQ(c.bColour, strScreen.find('\033') != std::string::npos)
-            << strCase << ": the library's colours too\n" << strScreen;
+            << strCase << ": the library's colours too\n"
+            << strScreen;
 
         Terminal objPrompt({"--lib-output", "null", "-"}, objHome.path(), mapEnv);
         // Coloured, the prompt's space follows the end of its colour.
         ASSERT_TRUE(objPrompt.waitFor("luxtune>")) << objPrompt.screen();
         EXPECT_EQ(c.bColour, objPrompt.screen().find("\033[1mluxtune>") != std::string::npos)
-            << strCase << "\n" << objPrompt.screen();
+            << strCase << "\n"
+            << objPrompt.screen();
         objPrompt.type("quit\r");
         EXPECT_EQ(0, objPrompt.exitStatus()) << objPrompt.screen();
     }

@@ -111,7 +111,8 @@ std::string bashCompletion(const DocFacts& p_stFacts) {
                           words(stWords.vecChoices) + "' ;;\n";
     }
     std::vector<std::string> vecTopics;
-    for (const HelpTopic& stTopic : helpTopics()) vecTopics.push_back(stTopic.szName);
+    for (const HelpTopic& stTopic : helpTopics())
+        vecTopics.push_back(stTopic.szName);
     for (u32 i = 0; i < getSensorKeyCount(); ++i)
         vecKeys.push_back(simkeys::shortName(*getSensorKeyInfo(i)));
     for (u32 i = 0; i < getSensorKeyCount(); ++i)

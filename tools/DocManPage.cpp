@@ -38,22 +38,24 @@ void writeSynopsis(std::ostream& p_objOut, const UsageText& p_stUsage) {
 void writeDescription(std::ostream& p_objOut, const UsageText& p_stUsage,
                       const DocFacts& p_stFacts) {
     p_objOut << ".SH DESCRIPTION\n"
-             << roff("luxtune-sim runs real sensor controllers of libluxtune against stand-ins of "
-                     "the ISP control library, the device framework and the video module, on a "
-                     "copy of the sample device tree (by default a temporary working root, "
-                     "removed at the end). Its commands read and set keys, switch and save "
-                     "schemes, move the clock and the scheduler, drive the lens and inject "
-                     "faults; every command also takes --json (its answer as one line of JSON) "
-                     "and -q (bare values).")
+             << roff(
+                    "luxtune-sim runs real sensor controllers of libluxtune against stand-ins of "
+                    "the ISP control library, the device framework and the video module, on a "
+                    "copy of the sample device tree (by default a temporary working root, "
+                    "removed at the end). Its commands read and set keys, switch and save "
+                    "schemes, move the clock and the scheduler, drive the lens and inject "
+                    "faults; every command also takes --json (its answer as one line of JSON) "
+                    "and -q (bare values).")
              << "\n.PP\n"
              << roff(p_stUsage.strDescription) << "\n.PP\n"
              << roff("The device variants: " + simfmt::joined(p_stFacts.vecDevices, ", ") + ".")
              << "\n.PP\n"
-             << roff("On a terminal, the prompt (luxtune-sim -) edits the line (emacs keys, or "
-                     "what ~/.editrc says), keeps a history (Up and Down recall, Ctrl-R "
-                     "searches) and completes with Tab: command names, key names (short names "
-                     "such as brightness, table names such as KEY_BRIGHTNESS) and, after "
-                     "\"key=\", the labels of the key's menu.")
+             << roff(
+                    "On a terminal, the prompt (luxtune-sim -) edits the line (emacs keys, or "
+                    "what ~/.editrc says), keeps a history (Up and Down recall, Ctrl-R "
+                    "searches) and completes with Tab: command names, key names (short names "
+                    "such as brightness, table names such as KEY_BRIGHTNESS) and, after "
+                    "\"key=\", the labels of the key's menu.")
              << "\n";
 }
 
@@ -85,9 +87,10 @@ void writeHelp(std::ostream& p_objOut, const std::string& p_strHelp) {
 
 void writeCommands(std::ostream& p_objOut) {
     p_objOut << ".SH COMMANDS\n"
-             << roff("Commands are separated by \";\" or by lines; \"#\" starts a comment. Keys "
-                     "are named by table name (KEY_BRIGHTNESS), short name (brightness, any "
-                     "case) or id.")
+             << roff(
+                    "Commands are separated by \";\" or by lines; \"#\" starts a comment. Keys "
+                    "are named by table name (KEY_BRIGHTNESS), short name (brightness, any "
+                    "case) or id.")
              << "\n";
     for (const SimCommand& stCommand : simCommands()) {
         p_objOut << ".TP\n\\fB" << roff(stCommand.szUsage, true) << "\\fR\n"
@@ -104,20 +107,24 @@ void writeClosing(std::ostream& p_objOut, const UsageText& p_stUsage) {
              << roff(p_stUsage.strExitStatus) << "\n"
              << ".SH ENVIRONMENT\n"
              << ".TP\n.B NO_COLOR\n"
-             << roff("When set and not empty, nothing is coloured. Colour is written only to a "
-                     "terminal; the library's own colour sequences are left out of its output "
-                     "unless that goes to a terminal too.")
+             << roff(
+                    "When set and not empty, nothing is coloured. Colour is written only to a "
+                    "terminal; the library's own colour sequences are left out of its output "
+                    "unless that goes to a terminal too.")
              << "\n.TP\n.B LUXTUNE_DEVICE_TREE\n"
-             << roff("The sample device tree to copy (by default the one installed beside the "
-                     "program).")
+             << roff(
+                    "The sample device tree to copy (by default the one installed beside the "
+                    "program).")
              << "\n.TP\n.B XDG_STATE_HOME\n"
-             << roff("When set, the prompt's history is kept in "
-                     "$XDG_STATE_HOME/luxtune-sim/history.")
+             << roff(
+                    "When set, the prompt's history is kept in "
+                    "$XDG_STATE_HOME/luxtune-sim/history.")
              << "\n.SH FILES\n.TP\n.I ~/.luxtune\\-sim_history\n"
              << roff("The prompt's history (the last 1000 lines).") << "\n"
              << ".TP\n.I luxtune\\-lib.log\n"
-             << roff("In the working root: the library's own traces, unless --lib-output sends "
-                     "them elsewhere.")
+             << roff(
+                    "In the working root: the library's own traces, unless --lib-output sends "
+                    "them elsewhere.")
              << "\n.SH SEE ALSO\n.BR editrc (5)\n";
 }
 

@@ -49,7 +49,8 @@ Position positionOf(const std::string& p_strBefore) {
     size_t nCommandStart = p_strBefore.rfind(';');
     nCommandStart = nCommandStart == std::string::npos ? 0 : nCommandStart + 1;
     size_t nWordStart = p_strBefore.size();
-    while (nWordStart > nCommandStart && !isspace(static_cast<unsigned char>(p_strBefore[nWordStart - 1])))
+    while (nWordStart > nCommandStart &&
+           !isspace(static_cast<unsigned char>(p_strBefore[nWordStart - 1])))
         --nWordStart;
     Position stPosition;
     for (std::string& strWord :
@@ -144,7 +145,8 @@ Candidates candidatesAt(const Position& p_stAt, const Vocabulary& p_stVocabulary
     switch (pCommand->eArgument) {
         case Argument::kCommand:
             if (!bFirst) break;
-            stCandidates = candidatesAt(Position{{}, p_stAt.nWordStart, p_stAt.strWord}, p_stVocabulary);
+            stCandidates =
+                candidatesAt(Position{{}, p_stAt.nWordStart, p_stAt.strWord}, p_stVocabulary);
             stCandidates.vecWords.insert(stCandidates.vecWords.end(),
                                          p_stVocabulary.vecTopics.begin(),
                                          p_stVocabulary.vecTopics.end());
@@ -153,7 +155,8 @@ Candidates candidatesAt(const Position& p_stAt, const Vocabulary& p_stVocabulary
             if (bFirst) stCandidates.vecWords = pCommand->vecChoices;
             break;
         case Argument::kDevice:
-            if (bFirst && p_stVocabulary.fnDevices) stCandidates.vecWords = p_stVocabulary.fnDevices();
+            if (bFirst && p_stVocabulary.fnDevices)
+                stCandidates.vecWords = p_stVocabulary.fnDevices();
             break;
         case Argument::kKey:
             if (bFirst) return keysOrLabels(p_stAt, *pCommand, p_stVocabulary);
@@ -170,8 +173,8 @@ Candidates candidatesAt(const Position& p_stAt, const Vocabulary& p_stVocabulary
 // never the names that stand for a value ("[n|factory]" gives factory, "[key]" nothing).
 std::vector<std::string> choicesOf(const std::string& p_strUsageWord) {
     static const std::vector<std::string> kPlaceholders = {
-        "n", "ch", "s", "name", "key", "command", "topic", "filter", "file", "cmd", "value", "path",
-        "channel", "seconds"};
+        "n",      "ch",   "s",   "name",  "key",  "command", "topic",
+        "filter", "file", "cmd", "value", "path", "channel", "seconds"};
     std::vector<std::string> vecChoices;
     bool bListed = p_strUsageWord.find('|') != std::string::npos;
     if (p_strUsageWord.size() < 3 || (p_strUsageWord.front() != '[' && !bListed) ||
@@ -182,8 +185,8 @@ std::vector<std::string> choicesOf(const std::string& p_strUsageWord) {
     for (std::string strWord; std::getline(objAlternatives, strWord, '|');) {
         bool bLiteral = !strWord.empty() && strWord.find_first_not_of(
                                                 "abcdefghijklmnopqrstuvwxyz-") == std::string::npos;
-        if (bLiteral && std::find(kPlaceholders.begin(), kPlaceholders.end(), strWord) ==
-                            kPlaceholders.end())
+        if (bLiteral &&
+            std::find(kPlaceholders.begin(), kPlaceholders.end(), strWord) == kPlaceholders.end())
             vecChoices.push_back(strWord);
     }
     return vecChoices;
@@ -194,7 +197,8 @@ std::string sharedBeginning(const std::vector<std::string>& p_vecWords) {
     std::string strShared = p_vecWords.front();
     for (const std::string& strWord : p_vecWords) {
         size_t n = 0;
-        while (n < strShared.size() && n < strWord.size() && lower(strShared[n]) == lower(strWord[n]))
+        while (n < strShared.size() && n < strWord.size() &&
+               lower(strShared[n]) == lower(strWord[n]))
             ++n;
         strShared.resize(n);
     }
@@ -229,7 +233,8 @@ CommandWords describeCommand(const std::string& p_strName, const std::string& p_
 std::string labelWord(const std::string& p_strLabel) {
     std::string strWord;
     for (char c : p_strLabel) {
-        if (!isspace(static_cast<unsigned char>(c)) && std::string(",;=#").find(c) == std::string::npos)
+        if (!isspace(static_cast<unsigned char>(c)) &&
+            std::string(",;=#").find(c) == std::string::npos)
             strWord += c;
     }
     return strWord;

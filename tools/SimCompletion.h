@@ -14,17 +14,17 @@ namespace simcomplete {
 // What a command's arguments are, read from its name and usage line.
 enum class Argument {
     kNothing,
-    kKey,       // the first argument is a key ("restore <key>", "range [key]", "fail <cmd> ...")
-    kKeys,      // every argument is keys ("get <key>[,<key>...] ...")
-    kCommand,   // "help [command|topic]"
-    kDevice,    // "device [name]"
-    kChoice,    // "switching [on|off]": one of the words the usage lists
+    kKey,      // the first argument is a key ("restore <key>", "range [key]", "fail <cmd> ...")
+    kKeys,     // every argument is keys ("get <key>[,<key>...] ...")
+    kCommand,  // "help [command|topic]"
+    kDevice,   // "device [name]"
+    kChoice,   // "switching [on|off]": one of the words the usage lists
 };
 
 struct CommandWords {
     std::string strName;
     Argument eArgument = Argument::kNothing;
-    bool bAssigns = false;            // "set <key>=<value>": a key's value follows it
+    bool bAssigns = false;                // "set <key>=<value>": a key's value follows it
     std::vector<std::string> vecChoices;  // kChoice: the words
 };
 CommandWords describeCommand(const std::string& p_strName, const std::string& p_strUsage);

@@ -65,9 +65,8 @@ void readSynopsisLine(const std::string& p_strLine, UsageText& p_stUsage) {
     objWords >> strWord;
     while (objWords >> strWord && strWord == "[options]") {
     }
-    bool bMode = !strWord.empty() && std::all_of(strWord.begin(), strWord.end(), [](char c) {
-        return c >= 'a' && c <= 'z';
-    });
+    bool bMode = !strWord.empty() && std::all_of(strWord.begin(), strWord.end(),
+                                                 [](char c) { return c >= 'a' && c <= 'z'; });
     if (bMode) p_stUsage.vecModes.push_back(strWord);
 }
 
@@ -84,7 +83,8 @@ UsageText readUsage(const std::string& p_strUsage) {
         } else if (strLine.rfind("exit status:", 0) == 0) {
             ePart = Part::kExit;
             appendText(stUsage.strExitStatus, trimmed(strLine.substr(strlen("exit status:"))));
-        } else if (ePart == Part::kSynopsis && (indented(strLine) || strLine.rfind("usage:", 0) == 0)) {
+        } else if (ePart == Part::kSynopsis &&
+                   (indented(strLine) || strLine.rfind("usage:", 0) == 0)) {
             readSynopsisLine(strLine, stUsage);
         } else if (ePart == Part::kOptions && strLine.rfind("  -", 0) == 0) {
             stUsage.vecOptions.push_back(optionOf(strLine));

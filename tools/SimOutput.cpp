@@ -32,7 +32,8 @@ void writeAll(int p_fd, const char* p_pData, size_t p_nSize) {
     while (p_nSize > 0) {
         ssize_t nWritten = write(p_fd, p_pData, p_nSize);
         if (nWritten < 0 && errno == EINTR) continue;
-        if (nWritten <= 0) return;  // the target is gone: the text is dropped, as a full console drops it
+        if (nWritten <= 0)
+            return;  // the target is gone: the text is dropped, as a full console drops it
         p_pData += nWritten;
         p_nSize -= static_cast<size_t>(nWritten);
     }

@@ -68,7 +68,8 @@ std::string markedPrompt(const std::string& p_strPrompt) {
             strMarked += p_strPrompt[i];
             continue;
         }
-        size_t nEnd = p_strPrompt.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+        size_t nEnd = p_strPrompt.find_first_of(
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
         nEnd = nEnd == std::string::npos ? p_strPrompt.size() - 1 : nEnd;
         strMarked += kPromptMark + p_strPrompt.substr(i, nEnd + 1 - i) + kPromptMark;
         i = nEnd;
@@ -123,7 +124,8 @@ void listMatches(FILE* p_pOut, const std::vector<std::string>& p_vecMatches) {
             size_t nAt = nCol * nRows + nRow;
             if (nAt >= p_vecMatches.size()) break;
             bool bLast = nCol + 1 == nColumns || nAt + nRows >= p_vecMatches.size();
-            fprintf(p_pOut, "%-*s", bLast ? 0 : static_cast<int>(nWidth), p_vecMatches[nAt].c_str());
+            fprintf(p_pOut, "%-*s", bLast ? 0 : static_cast<int>(nWidth),
+                    p_vecMatches[nAt].c_str());
         }
         fputc('\n', p_pOut);
     }
@@ -329,7 +331,8 @@ std::optional<std::string> SimPrompt::readLine(const std::string& p_strPrompt) {
     const char* szLine = el_gets(m_pEditor->pEdit, &nCount);
     if (!szLine || nCount <= 0) return std::nullopt;
     std::string strLine(szLine, static_cast<size_t>(nCount));
-    while (!strLine.empty() && (strLine.back() == '\n' || strLine.back() == '\r')) strLine.pop_back();
+    while (!strLine.empty() && (strLine.back() == '\n' || strLine.back() == '\r'))
+        strLine.pop_back();
     size_t nEnd = strLine.find_last_not_of(" \t");
     if (nEnd != std::string::npos) m_pEditor->remember(strLine.substr(0, nEnd + 1));
     return strLine;
