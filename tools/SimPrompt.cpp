@@ -232,8 +232,9 @@ void SimPrompt::Editor::start() {
     el_set(pEdit, EL_GETCFN, &Editor::readChar);
     el_set(pEdit, EL_PROMPT_ESC, &Editor::prompt, kPromptMark);
     el_set(pEdit, EL_HIST, history, pHistory);
-    el_set(pEdit, EL_ADDFN, "luxtune-complete", "Complete a command, key or menu label",
-           &Editor::completeWord);
+    // The wide form keeps the names given; the narrow one copies them and never frees the copies.
+    el_wset(pEdit, EL_ADDFN, L"luxtune-complete", L"Complete a command, key or menu label",
+            &Editor::completeWord);
     el_set(pEdit, EL_BIND, "^I", "luxtune-complete", static_cast<const char*>(nullptr));
     el_set(pEdit, EL_BIND, "^R", "em-inc-search-prev", static_cast<const char*>(nullptr));
     el_source(pEdit, nullptr);  // the user's ~/.editrc, when there is one
