@@ -39,7 +39,6 @@ const state = {
   lastInput: new Map(),         // key id -> inputSerial of its latest input
   unsaved: new Set(),           // user schemes whose file does not hold what the camera holds
   saveFailure: null,            // {scheme, cause} of the last save that failed
-  schemes: [],                  // [{value, factory}] as the schemes answer lists them
   faultOutcome: '',             // the outcome of the armed power cut, as this page asked for it
 };
 
@@ -558,7 +557,12 @@ async function restartTraceView() {
 function fillSelect(select, items, chosen) {
   const same = select.options.length === items.length && items.every(({ value, label }, i) =>
     select.options[i].value === String(value) && select.options[i].textContent === String(label));
-  if (!same) select.replaceChildren(...items.map(({ value, label }) => el('option', { value }, label)));
+  if (!same) {
+    // New labels (a scheme marked unsaved) must not move the choice of a list in use.
+    const before = select.value;
+    select.replaceChildren(...items.map(({ value, label }) => el('option', { value }, label)));
+    if (items.some((i) => String(i.value) === before)) select.value = before;
+  }
   if (chosen !== undefined && chosen !== null && document.activeElement !== select) select.value = String(chosen);
 }
 
@@ -609,10 +613,10 @@ async function loadUnsaved() {
 }
 
 function showSchemes(answer) {
-  state.schemes = (answer.schemes || []).map((s) => ({ value: s.scheme, factory: !!s.factory }));
+  const schemes = (answer.schemes || []).map((s) => ({ value: s.scheme, factory: !!s.factory }));
   state.unsaved = new Set((answer.unsaved || []).filter((n) => typeof n === 'number'));
   if (state.saveFailure && !state.unsaved.has(state.saveFailure.scheme)) state.saveFailure = null;
-  fillSelect($('#scheme'), state.schemes.map(({ value, factory }) => ({
+  fillSelect($('#scheme'), schemes.map(({ value, factory }) => ({
     value, label: `${value}${factory ? ' · factory' : ''}${state.unsaved.has(value) ? ' · unsaved' : ''}`,
   })), state.scheme);
   showUnsaved();
