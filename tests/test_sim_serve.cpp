@@ -237,8 +237,10 @@ TEST(SimServe, FlushAnswersTheCauseOfASaveThatFailed) {
         SCOPED_TRACE(f.szFault);
         ok(c, "POST", "/api/channels/1/values",
            R"j({"values":{"brightness":)j" + std::to_string(++nBrightness) + "}}");
+        EXPECT_EQ(json::array({0}), ok(c, "GET", "/api/channels/1/schemes")["unsaved"]);
         ok(c, "POST", "/api/faults", f.szFault);
         json objFailed = ok(c, "POST", "/api/channels/1/flush", "{}")["result"];
+        EXPECT_EQ(json::array({0}), ok(c, "GET", "/api/channels/1/schemes")["unsaved"]);
         EXPECT_FALSE(objFailed["written"].get<bool>()) << objFailed.dump();
         EXPECT_TRUE(objFailed["hasFile"].get<bool>());
         EXPECT_EQ("/mnt/mtd/code/config_file/sensor1_0.cfg", objFailed["file"]);
@@ -248,6 +250,7 @@ TEST(SimServe, FlushAnswersTheCauseOfASaveThatFailed) {
         EXPECT_EQ(0, objSaved["status"]);
         EXPECT_TRUE(objSaved["written"].get<bool>()) << objSaved.dump();
         EXPECT_EQ("", objSaved["cause"]);
+        EXPECT_EQ(json::array(), ok(c, "GET", "/api/channels/1/schemes")["unsaved"]);
     }
 }
 

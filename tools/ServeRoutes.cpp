@@ -206,6 +206,10 @@ Json getSchemes(Call& c) {
     objResult["schemes"] = Json::array();
     for (u32 i = 0; i <= nCount; ++i)
         objResult["schemes"].push_back(simops::table(c.camera, nChannel, i));
+    // The user schemes whose file does not hold what the controller holds: lost without a flush.
+    objResult["unsaved"] = Json::array();
+    for (const SimCamera::Unflushed& stUnsaved : c.camera.unflushed(nChannel))
+        objResult["unsaved"].push_back(stUnsaved.nScheme);
     return objResult;
 }
 

@@ -12,6 +12,7 @@ const TRACE_PAGES = 20;         // pages read in one poll: a long log is caught 
 const STATUS_POLL_MS = 3000;    // notices scheme switches the scheduler makes on its own
 const DIFF_CONTEXT = 3;         // unchanged lines kept around each change
 const CAUSED_SHOWN = 60;        // calls listed under a change before the rest are summed up
+const PHONE = window.matchMedia('(max-width: 720px)');  // where the tabs become a row
 
 const $ = (selector) => document.querySelector(selector);
 
@@ -29,7 +30,16 @@ const state = {
   traceEpoch: 0,                // a clear makes answers to earlier polls stale
   diff: null,
   diffView: 'merge',
-  applying: Promise.resolve(),  // changes go out one at a time, in order
+  // Changes go out one at a time, in order. Each key waits at most once in the outbox, with the
+  // latest value the user chose: presses made while a change is on the wire are sent as one.
+  outbox: new Map(),            // key id -> {setting, value, channel}
+  sending: null,                // key id of the change on the wire
+  draining: false,
+  inputSerial: 0,               // counts the user's inputs
+  lastInput: new Map(),         // key id -> inputSerial of its latest input
+  unsaved: new Set(),           // user schemes whose file does not hold what the camera holds
+  saveFailure: null,            // {scheme, cause} of the last save that failed
+  faultOutcome: '',             // the outcome of the armed power cut, as this page asked for it
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -206,6 +216,7 @@ function renderSetting(setting) {
     row.append(label, idTag, body, output);
     control.addEventListener('input', () => {
       control.dataset.dirty = '1';
+      noteInput(setting.id);
       showNumber(setting, control, output, control.value);
     });
   } else if (setting.type === 'list') {
@@ -220,7 +231,7 @@ function renderSetting(setting) {
   control.dataset.key = setting.id;
   control.addEventListener('change', () => {
     delete control.dataset.dirty;
-    queueChange(setting, control);
+    queueChange(setting, control.value);
   });
 
   const entry = { setting, control, output };
@@ -262,8 +273,15 @@ function openTab(key) {
     const on = button.dataset.tab === key;
     button.setAttribute('aria-selected', on ? 'true' : 'false');
     button.tabIndex = on ? 0 : -1;
+    // In the sideways row the chosen tab must not sit behind the edge.
+    if (on && PHONE.matches) button.scrollIntoView({ block: 'nearest', inline: 'nearest' });
   }
   for (const panel of $('#settings').children) panel.hidden = panel.dataset.tab !== key;
+}
+
+// Down the left on a wide screen, a row on a phone: the arrows of both ways always work.
+function orientTabs() {
+  $('#tabs').setAttribute('aria-orientation', PHONE.matches ? 'horizontal' : 'vertical');
 }
 
 function onTabKey(event) {
@@ -282,17 +300,25 @@ function onTabKey(event) {
 
 async function refreshValues() {
   const gen = state.loadGen;
+  const asked = state.inputSerial;
   const answer = await api('GET', channelPath('values'));
   if (gen !== state.loadGen) return;
-  applyValues(answer);
+  applyValues(answer, asked);
 }
 
-function applyValues(answer) {
+// A key the user touched after the read was asked for, or whose change is still waiting, keeps
+// what the user chose: the answer is older than the hand.
+function userIsAhead(key, asked) {
+  return state.outbox.has(key) || state.sending === key || (state.lastInput.get(key) || 0) > asked;
+}
+
+function applyValues(answer, asked = state.inputSerial) {
   const held = new Map();
   for (const item of (answer && answer.keys) || []) {
     if (item && item.ok !== false) held.set(String(item.key), item.value);
   }
   for (const [key, entries] of state.controls) {
+    if (userIsAhead(key, asked)) continue;
     for (const entry of entries) {
       // A slider still being dragged keeps what the hand says until it is let go.
       if (entry.control.dataset.dirty && document.activeElement === entry.control) continue;
@@ -302,16 +328,56 @@ function applyValues(answer) {
   if (answer && typeof answer.scheme === 'number') setSchemeShown(answer.scheme);
 }
 
-function queueChange(setting, control) {
-  state.applying = state.applying.then(() => applyChange(setting, control));
+function noteInput(key) {
+  state.inputSerial += 1;
+  state.lastInput.set(key, state.inputSerial);
 }
 
-async function applyChange(setting, control) {
-  const value = control.value;
-  const channel = state.channel;
+function markPending(key, on) {
+  for (const entry of state.controls.get(key) || []) entry.control.classList.toggle('pending', on);
+}
+
+// A key already waiting keeps its place in the order and takes the newer value.
+function queueChange(setting, value) {
+  noteInput(setting.id);
+  state.outbox.set(setting.id, { setting, value, channel: state.channel });
+  markPending(setting.id, true);
+  if (!state.draining) drainChanges();
+}
+
+async function drainChanges() {
+  state.draining = true;
+  try {
+    while (state.outbox.size > 0) {
+      const [key, change] = state.outbox.entries().next().value;
+      state.outbox.delete(key);
+      state.sending = key;
+      await applyChange(change);
+      state.sending = null;
+      if (!state.outbox.has(key)) markPending(key, false);
+    }
+  } finally {
+    state.sending = null;
+    state.draining = false;
+  }
+  await afterChanges(state.channel);
+}
+
+// Whatever happened, the controls show what the camera now holds (a refusal puts it back), and
+// the unsaved marker what its files hold.
+async function afterChanges(channel) {
+  if (channel !== state.channel) return;
+  try {
+    await refreshValues();
+    await loadUnsaved();
+  } catch (error) {
+    setStatus(`reading the values back failed: ${describeError(error)}`, 'error');
+  }
+}
+
+async function applyChange({ setting, value, channel }) {
   const what = `${setting.label} (${setting.id}) = ${value}`;
   setStatus(`Applying ${what}…`, 'busy');
-  control.classList.add('pending');
   try {
     const envelope = await api('POST', `/api/channels/${channel}/text`, { text: `(${setting.id},${value})`, cache: true });
     const report = (envelope && envelope.result) || {};
@@ -326,14 +392,6 @@ async function applyChange(setting, control) {
   } catch (error) {
     setStatus(`${what} refused: ${describeError(error)}`, 'error');
     showCaused(what, null);
-  } finally {
-    control.classList.remove('pending');
-  }
-  // Whatever happened, the controls show what the camera now holds (a refusal puts it back).
-  try {
-    if (channel === state.channel) await refreshValues();
-  } catch (error) {
-    setStatus(`reading the values back failed: ${describeError(error)}`, 'error');
   }
 }
 
@@ -349,7 +407,8 @@ function showCaused(what, envelope) {
     el('span', { class: 'muted' }, 'this change caused '),
     el('strong', null, parts.length ? parts.join(' and ') : 'no ISP call and no video notification'),
     el('span', { class: 'muted' }, ` — ${what}`));
-  const list = el('ul', { class: 'caused-list mono' });
+  // It scrolls when long: focusable, so the keyboard can scroll it too.
+  const list = el('ul', { class: 'caused-list mono', tabindex: 0, 'aria-label': 'ISP calls and notifications of the last change' });
   const all = [...isp.map((c) => traceRow(c, 'li')), ...video.map((v) => videoRow(v, 'li'))];
   all.slice(0, CAUSED_SHOWN).forEach((row) => list.append(row));
   if (all.length > CAUSED_SHOWN) list.append(el('li', { class: 'muted' }, `… and ${all.length - CAUSED_SHOWN} more (see the trace)`));
@@ -359,9 +418,14 @@ function showCaused(what, envelope) {
 // ---------------------------------------------------------------------------------------------
 // Trace
 
+// Queries (range, get, correct, exec-status) come from reads: the page's own refreshes of the
+// style, the export and the ranges make dozens. Sets are what a change did.
+const isQuery = (call) => call.option !== 'set';
+
 function traceRow(call, tag = 'li') {
   const failed = Number(call.status) !== 0;
-  const row = el(tag, { class: `tr isp op-${String(call.option || '').replace(/[^a-z-]/g, '')}${failed ? ' failed' : ''}` });
+  const option = String(call.option || '').replace(/[^a-z-]/g, '');
+  const row = el(tag, { class: `tr isp op-${option}${failed ? ' failed' : ''}` });
   // What the ISP kept matters only where a set was clamped or ignored.
   const kept = call.option === 'set' && call.kept !== undefined && call.kept !== call.value ? ` kept ${call.kept}` : '';
   const words = Array.isArray(call.words) && call.words.length ? ` [${call.words.join(' ')}]` : '';
@@ -397,14 +461,42 @@ function traceFilterText() {
   return $('#trace-filter').value.trim().toLowerCase();
 }
 
+function matchesFilter(row, filter) {
+  return filter === '' || (row.dataset.search || '').includes(filter);
+}
+
 function addTraceRows(rows) {
   const list = $('#trace');
   const filter = traceFilterText();
   for (const row of rows.slice(-TRACE_KEEP)) {
-    row.hidden = filter !== '' && !row.dataset.search.includes(filter);
-    list.prepend(row);
+    row.hidden = !matchesFilter(row, filter);
+    if (row.classList.contains('query')) addQueryRow(list, row);
+    else list.prepend(row);
   }
   while (list.childElementCount > TRACE_KEEP) list.lastElementChild.remove();
+}
+
+// Newest first: a run of queries sits under one line that counts them by option, and that line
+// stays on top while the run goes on.
+function addQueryRow(list, row) {
+  let group = list.firstElementChild;
+  if (!group || !group.classList.contains('tr-group')) {
+    group = el('li', { class: 'tr-group' }, el('button', {
+      type: 'button', 'aria-controls': 'trace', onclick: () => showQueries(true),
+    }));
+    group.counts = {};
+    list.prepend(group);
+  }
+  group.after(row);
+  group.counts[row.dataset.option] = (group.counts[row.dataset.option] || 0) + 1;
+  const total = Object.values(group.counts).reduce((a, b) => a + b, 0);
+  const parts = Object.entries(group.counts).map(([option, n]) => `${option} ×${n}`).join(', ');
+  group.firstElementChild.textContent = `${total} quer${total === 1 ? 'y' : 'ies'} from reads (${parts}) · show`;
+}
+
+function showQueries(on) {
+  $('#trace-queries').checked = on;
+  $('#trace').classList.toggle('show-queries', on);
 }
 
 // The server answers a page at a time and says when more is waiting; only the latest lines are
@@ -418,6 +510,7 @@ async function pollTrace() {
       const calls = (answer.calls || []).slice(-TRACE_KEEP);
       const video = (answer.video || []).slice(-TRACE_KEEP);
       const rows = [...calls.map((c) => traceRow(c)), ...video.map((v) => videoRow(v))];
+      for (const [i, call] of calls.entries()) if (isQuery(call)) rows[i].classList.add('query');
       if (rows.length) addTraceRows(rows);
       if (typeof answer.next === 'number') state.traceNext = answer.next;
       if (typeof answer.videoNext === 'number') state.videoNext = answer.videoNext;
@@ -442,7 +535,19 @@ async function clearTrace() {
 
 function filterTrace() {
   const filter = traceFilterText();
-  for (const row of $('#trace').children) row.hidden = filter !== '' && !row.dataset.search.includes(filter);
+  for (const row of $('#trace').children) row.hidden = !matchesFilter(row, filter);
+}
+
+// The page's trace starts again from what the server logs next, the server's log untouched (other
+// clients may be reading it): a new variant's trace is not mixed with the old one's.
+async function restartTraceView() {
+  state.traceEpoch += 1;
+  $('#trace').replaceChildren();
+  const end = await api('GET', '/api/trace?since=1000000000000&videoSince=1000000000000&limit=1');
+  if (typeof end.next === 'number') state.traceNext = end.next;
+  if (typeof end.videoNext === 'number') state.videoNext = end.videoNext;
+  // A poll that started while the cursors were read used the old ones.
+  state.traceEpoch += 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -452,7 +557,12 @@ function filterTrace() {
 function fillSelect(select, items, chosen) {
   const same = select.options.length === items.length && items.every(({ value, label }, i) =>
     select.options[i].value === String(value) && select.options[i].textContent === String(label));
-  if (!same) select.replaceChildren(...items.map(({ value, label }) => el('option', { value }, label)));
+  if (!same) {
+    // New labels (a scheme marked unsaved) must not move the choice of a list in use.
+    const before = select.value;
+    select.replaceChildren(...items.map(({ value, label }) => el('option', { value }, label)));
+    if (items.some((i) => String(i.value) === before)) select.value = before;
+  }
   if (chosen !== undefined && chosen !== null && document.activeElement !== select) select.value = String(chosen);
 }
 
@@ -484,16 +594,55 @@ function setSchemeShown(scheme) {
     select.append(el('option', { value: scheme }, `${scheme}`));
   }
   select.value = String(scheme);
+  showUnsaved();
 }
 
 async function loadSchemes() {
   const answer = await api('GET', channelPath('schemes'));
-  const schemes = (answer.schemes || []).map((s) => ({
-    value: s.scheme, label: s.factory ? `${s.scheme} · factory` : `${s.scheme}`,
-  }));
-  fillSelect($('#scheme'), schemes, answer.current);
   if (typeof answer.current === 'number') state.scheme = answer.current;
   if (typeof answer.mode === 'number') $('#switching').value = String(answer.mode);
+  showSchemes(answer);
+}
+
+// The schemes answer also says which files lag behind the camera; the scheme it calls current
+// is left to the values read with it (see setSchemeShown).
+async function loadUnsaved() {
+  const channel = state.channel;
+  const answer = await api('GET', channelPath('schemes'));
+  if (channel === state.channel) showSchemes(answer);
+}
+
+function showSchemes(answer) {
+  const schemes = (answer.schemes || []).map((s) => ({ value: s.scheme, factory: !!s.factory }));
+  state.unsaved = new Set((answer.unsaved || []).filter((n) => typeof n === 'number'));
+  if (state.saveFailure && !state.unsaved.has(state.saveFailure.scheme)) state.saveFailure = null;
+  fillSelect($('#scheme'), schemes.map(({ value, factory }) => ({
+    value, label: `${value}${factory ? ' · factory' : ''}${state.unsaved.has(value) ? ' · unsaved' : ''}`,
+  })), state.scheme);
+  showUnsaved();
+}
+
+// The marker beside Save and Revert: the current scheme first, then any other scheme that would
+// be lost on a restart.
+function showUnsaved() {
+  const marker = $('#unsaved');
+  const others = [...state.unsaved].filter((n) => n !== state.scheme).sort((a, b) => a - b);
+  const also = others.length ? `; scheme${others.length > 1 ? 's' : ''} ${others.join(', ')} too` : '';
+  const failure = state.saveFailure && state.saveFailure.scheme === state.scheme ? state.saveFailure : null;
+  let text = 'Saved';
+  let kind = 'saved';
+  if (failure) {
+    [text, kind] = [`● Scheme ${state.scheme} not saved: ${failure.cause}${also}`, 'failed'];
+  } else if (state.unsaved.has(state.scheme)) {
+    [text, kind] = [`● Scheme ${state.scheme} has unsaved changes${also}`, 'unsaved'];
+  } else if (others.length) {
+    [text, kind] = [`● Unsaved changes in scheme${others.length > 1 ? 's' : ''} ${others.join(', ')}`, 'unsaved'];
+  }
+  marker.textContent = text;
+  marker.dataset.state = kind;
+  marker.dataset.schemes = [...state.unsaved].sort((a, b) => a - b).join(' ');
+  marker.title = kind === 'saved' ? 'Every scheme file holds what the camera holds'
+    : 'Lost on a restart unless saved; Save writes the current scheme, Revert reads its file back';
 }
 
 // Loads everything that belongs to the chosen channel: style, schemes, values, open panels.
@@ -546,6 +695,8 @@ async function changeDevice() {
   const select = $('#device');
   const name = select.value;
   setStatus(`Switching to ${name}…`, 'busy');
+  await settled();
+  await restartTraceView();
   try {
     const envelope = await api('POST', '/api/device', { name });
     showCaused(`device ${name}`, envelope);
@@ -568,6 +719,7 @@ async function changeChannel() {
 
 async function changeScheme() {
   const scheme = Number($('#scheme').value);
+  await settled();
   setStatus(`Switching to scheme ${scheme}…`, 'busy');
   let envelope;
   try {
@@ -580,6 +732,7 @@ async function changeScheme() {
   showCaused(`scheme ${report.before} → ${report.after}`, envelope);
   if (typeof report.after === 'number') setSchemeShown(report.after);
   await refreshValues();
+  await loadUnsaved();
   if (report.ok === false) setStatus(`Scheme ${scheme} refused; still scheme ${report.after}`, 'error');
   else setStatus(`Scheme ${report.before} → ${report.after}`, 'ok');
   refreshOpenPanels();
@@ -609,24 +762,47 @@ function flushOutcome(r) {
   return { text: `Scheme ${r.scheme} not saved: ${why} (${where}status ${r.status})`, ok: false };
 }
 
+// Save (flush), Revert (reload) and Reset. Changes still waiting go first: a save must hold them.
 function channelAction(name) {
   return async () => {
-    setStatus(`${name}…`, 'busy');
-    const envelope = await api('POST', channelPath(name), {});
+    await settled();
+    setStatus(`${ACTION_WORDS[name]}…`, 'busy');
+    let envelope;
+    try {
+      envelope = await api('POST', channelPath(name), {});
+    } catch (error) {
+      if (name === 'flush') noteSaveFailure(state.scheme, describeError(error));
+      throw error;
+    }
     const r = (envelope && envelope.result) || {};
     let text;
     let ok;
     if (name === 'flush') {
       ({ text, ok } = flushOutcome(r));
+      if (ok) state.saveFailure = null;
+      else noteSaveFailure(r.scheme, r.cause || 'the file does not hold it');
     } else {
-      text = `${name === 'reload' ? 'Reload' : 'Reset'} of scheme ${r.scheme}: ${r.ok ? 'done' : 'failed'}`;
+      text = `${name === 'reload' ? 'Revert' : 'Reset'} of scheme ${r.scheme}: ${r.ok ? 'done' : 'failed'}`;
       ok = r.ok !== false;
     }
     setStatus(text, ok ? 'ok' : 'error');
-    showCaused(name, envelope);
+    showCaused(ACTION_WORDS[name].toLowerCase(), envelope);
     if (name !== 'flush') await refreshValues();
+    await loadUnsaved();
     refreshOpenPanels();
   };
+}
+
+const ACTION_WORDS = { flush: 'Save', reload: 'Revert', reset: 'Reset' };
+
+function noteSaveFailure(scheme, cause) {
+  state.saveFailure = { scheme, cause };
+  showUnsaved();
+}
+
+// Resolves once no change is waiting or on the wire.
+async function settled() {
+  while (state.draining) await new Promise((resolve) => setTimeout(resolve, 20));
 }
 
 // Follows what changes without this page: the scheduler switching schemes, another client.
@@ -635,11 +811,19 @@ async function pollStatus() {
     const status = await api('GET', '/api/status');
     const before = state.status;
     if (before && before.device && status.device && before.device.name !== status.device.name) {
+      // Another client switched the variant: what the old one logged no longer applies.
+      state.traceEpoch += 1;
+      $('#trace').replaceChildren();
       await loadAll();
     } else {
       const mine = showStatus(status);
-      if (mine && mine.running !== state.running) await loadChannel();
-      else if (mine && mine.running && state.tabs.length && mine.scheme !== state.scheme) await refreshValues();
+      if (mine && mine.running !== state.running) {
+        await loadChannel();
+      } else if (mine && mine.running && state.tabs.length) {
+        if (mine.scheme !== state.scheme && !state.draining) await refreshValues();
+        // Another client, or the scheduler, may have changed or saved a scheme.
+        await loadUnsaved();
+      }
     }
   } catch {
     // The next round tries again; the trace poll reports a server that went away.
@@ -650,6 +834,10 @@ async function pollStatus() {
 
 // ---------------------------------------------------------------------------------------------
 // Scheduler
+
+// Times are HH:MM on the 24-hour clock everywhere: the server's own text, never the browser's
+// locale (a time input would show "04:08 AM").
+const CLOCK_TEXT = /^([01][0-9]|2[0-3]):[0-5][0-9]$/;
 
 function showClock(time, real) {
   if (typeof time !== 'string') return;
@@ -685,6 +873,12 @@ async function afterSchedulerAction(text, envelope) {
   const mine = showStatus(await api('GET', '/api/status'));
   if (mine && mine.scheme !== state.scheme) await refreshValues();
   await loadScheduler();
+}
+
+function clockTyped() {
+  const text = $('#clock-time').value.trim();
+  if (!CLOCK_TEXT.test(text)) throw new Error(`"${text}" is not a time: HH:MM, 00:00 to 23:59`);
+  return { time: text };
 }
 
 async function setClock(body) {
@@ -804,15 +998,38 @@ function renderDiff() {
   view.replaceChildren(...out);
 }
 
+// One line a fault in force, each with the button that lifts it alone.
+function faultItems(f) {
+  const items = (f.isp || []).map((i) => ({
+    text: `ISP cmd ${i.cmd < 0 ? 'any' : i.cmd} (${i.name || '?'}), option ${i.option} → status ${i.status}`,
+    clear: { isp: { cmd: i.cmd, option: i.option === 'any' ? -1 : i.option, status: 0 } },
+  }));
+  if (f.disk && f.disk !== 'ok') {
+    items.push({ text: `disk ${f.disk === 'ro' ? 'read-only' : f.disk}`, clear: { disk: 'ok' } });
+  }
+  if (f.powercut === true) {
+    items.push({ text: 'power is cut: every file operation fails', clear: { powercut: { at: 0 } }, lift: 'Restore power' });
+  } else if (f.powercutAt) {
+    const outcome = state.faultOutcome ? `, unsynced data ${state.faultOutcome}` : '';
+    items.push({ text: `power cut armed at disk operation ${f.powercutAt}${outcome} (${f.diskOperations} so far)`,
+      clear: { powercut: { at: 0 } }, lift: 'Disarm' });
+  }
+  if (f.unreadable) items.push({ text: `unreadable: paths holding "${f.unreadable}"`, clear: { unreadable: '' } });
+  return items;
+}
+
 function showFaults(f) {
-  const lines = [];
-  for (const i of f.isp || []) lines.push(`ISP cmd ${i.cmd} (${i.name || '?'}) option ${i.option} → status ${i.status}`);
-  lines.push(`disk ${f.disk}, ${f.diskOperations} disk operations so far`);
-  if (f.powercutAt) lines.push(`power cut armed at disk operation ${f.powercutAt}`);
-  if (f.powercut === true) lines.push('power is cut: file operations fail');
-  if (f.unreadable) lines.push(`unreadable: paths holding "${f.unreadable}"`);
-  $('#faults-state').textContent = lines.join('\n');
-  if (typeof f.disk === 'string') $('#fault-disk').value = f.disk;
+  const items = faultItems(f);
+  const list = $('#faults-state');
+  // Redrawn only when something changed: a refresh must not take a button from under a finger.
+  const key = JSON.stringify(items.map((i) => i.text));
+  if (list.dataset.shown === key) return;
+  list.dataset.shown = key;
+  list.replaceChildren(...items.map(({ text, clear, lift }) => el('li', { class: 'active' }, text,
+    el('button', { type: 'button', 'aria-label': `${lift || 'Clear'}: ${text}`,
+      onclick: guarded(() => postFault(clear, `lifted: ${text}`)) }, lift || 'Clear'))));
+  if (items.length === 0) list.append(el('li', null, 'none: every ISP call answers its own status, the disk is ok'));
+  if (typeof f.disk === 'string' && document.activeElement !== $('#fault-disk')) $('#fault-disk').value = f.disk;
 }
 
 async function loadFaults() {
@@ -822,6 +1039,24 @@ async function loadFaults() {
 async function postFault(body, text) {
   showFaults(resultOf(await api('POST', '/api/faults', body)));
   setStatus(text, 'ok');
+}
+
+function faultIsp() {
+  const option = $('#fault-option').value;
+  const isp = { cmd: Number($('#fault-cmd').value), option: option === '-1' ? -1 : option, status: Number($('#fault-status').value) };
+  return postFault({ isp }, `ISP cmd ${isp.cmd} option ${option === '-1' ? 'any' : option} now answers status ${isp.status}`);
+}
+
+function faultPowerCut() {
+  const at = Number($('#fault-cut-at').value);
+  const outcome = $('#fault-cut-outcome').value;
+  state.faultOutcome = outcome;
+  return postFault({ powercut: { at, outcome } }, `power cut armed at disk operation ${at} (unsynced data ${outcome})`);
+}
+
+function faultUnreadable() {
+  const part = $('#fault-unreadable').value;
+  return postFault({ unreadable: part }, part ? `paths holding "${part}" cannot be read` : 'every file readable again');
 }
 
 const panelLoaders = {
@@ -842,6 +1077,8 @@ function refreshOpenPanels() {
 // Wiring
 
 function wire() {
+  orientTabs();
+  PHONE.addEventListener('change', orientTabs);
   $('#device').addEventListener('change', guarded(changeDevice));
   $('#channel').addEventListener('change', guarded(changeChannel));
   $('#scheme').addEventListener('change', guarded(changeScheme));
@@ -850,8 +1087,9 @@ function wire() {
 
   $('#trace-clear').addEventListener('click', guarded(clearTrace));
   $('#trace-filter').addEventListener('input', filterTrace);
+  $('#trace-queries').addEventListener('change', () => showQueries($('#trace-queries').checked));
 
-  $('#clock-set').addEventListener('click', guarded(() => setClock({ time: $('#clock-time').value })));
+  $('#clock-set').addEventListener('click', guarded(() => setClock(clockTyped())));
   $('#clock-real').addEventListener('click', guarded(() => setClock({ real: true })));
   $('#night').addEventListener('change', guarded(setNight));
   $('#run').addEventListener('click', guarded(runSeconds));
@@ -864,11 +1102,10 @@ function wire() {
   $('#diff-adapt').addEventListener('click', () => { state.diffView = 'adapt'; renderDiff(); });
   $('#diff-full').addEventListener('change', renderDiff);
 
-  $('#fault-isp').addEventListener('click', guarded(() => {
-    const isp = { cmd: Number($('#fault-cmd').value), option: Number($('#fault-option').value), status: Number($('#fault-status').value) };
-    return postFault({ isp }, `ISP cmd ${isp.cmd} now answers status ${isp.status}`);
-  }));
+  $('#fault-isp').addEventListener('click', guarded(faultIsp));
   $('#fault-disk').addEventListener('change', guarded(() => postFault({ disk: $('#fault-disk').value }, `disk ${$('#fault-disk').value}`)));
+  $('#fault-cut').addEventListener('click', guarded(faultPowerCut));
+  $('#fault-unreadable-set').addEventListener('click', guarded(faultUnreadable));
   $('#fault-clear').addEventListener('click', guarded(() => postFault({ clear: true }, 'every fault cleared')));
 
   for (const [id, load] of Object.entries(panelLoaders)) {
