@@ -56,6 +56,10 @@ class Server : public SimServer {
     }
 };
 
+int statusOf(const httplib::Result& p_objRes) {
+    return p_objRes ? p_objRes->status : -1;
+}
+
 json parsed(const httplib::Result& p_objRes) {
     return p_objRes ? json::parse(p_objRes->body, nullptr, false) : json();
 }
@@ -247,7 +251,7 @@ TEST(OpenApi, EveryDocumentedPathTakesTheDocumentedMethods) {
             setAllowed.insert(strMethod);
         EXPECT_EQ(setDocumented, setAllowed);
     }
-    EXPECT_EQ(404, c.Get("/api/no-such-route")->status);
+    EXPECT_EQ(404, statusOf(c.Get("/api/no-such-route")));
 }
 
 // Every documented GET without a body, as a client first calls it, and a table of requests
@@ -259,11 +263,11 @@ TEST(OpenApi, EveryGetAnswersAsDocumented) {
     json objDoc = servedDocument(c);
     ASSERT_TRUE(objDoc.contains("paths"));
     // Some calls and notifications in the trace, and a fault, so that lists are not empty.
-    ASSERT_EQ(
-        200, c.Post("/api/channels/1/text", R"j({"text":"(34,61)"})j", "application/json")->status);
-    ASSERT_EQ(200, c.Post("/api/faults", R"j({"isp":{"cmd":34,"option":"set","status":-5}})j",
-                          "application/json")
-                       ->status);
+    ASSERT_EQ(200, statusOf(c.Post("/api/channels/1/text", R"j({"text":"(34,61)"})j",
+                                   "application/json")));
+    ASSERT_EQ(200,
+              statusOf(c.Post("/api/faults", R"j({"isp":{"cmd":34,"option":"set","status":-5}})j",
+                              "application/json")));
     int nGets = 0;
     for (const auto& [strPath, objItem] : objDoc["paths"].items()) {
         if (!objItem.contains("get") || objItem["get"].contains("requestBody")) continue;
