@@ -31,6 +31,12 @@ namespace {
 
 const char* const kMethods[] = {"get", "put", "post", "delete", "options", "head", "patch"};
 
+std::string upperToLower(std::string p_strText) {
+    for (char& c : p_strText)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return p_strText;
+}
+
 std::string upper(std::string p_strText) {
     for (char& c : p_strText)
         c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
@@ -141,12 +147,26 @@ class SchemaCheck {
         if (s.contains("allOf"))
             for (const json& objPart : s["allOf"])
                 checkShape(v, resolved(objPart), w);
+        if (s.contains("oneOf")) checkOneOf(v, s["oneOf"], w);
         checkShape(v, s, w);
         if (!v.is_object() || !(s.contains("properties") || s.contains("allOf"))) return;
         std::set<std::string> setNames;
         namedProperties(s, setNames);
         for (const auto& [strName, objSub] : v.items())
             if (!setNames.count(strName)) fail(w, "undocumented field \"" + strName + "\"");
+    }
+
+    // Exactly one of the alternatives takes the value.
+    void checkOneOf(const json& v, const json& p_objAlternatives, const std::string& w) {
+        std::vector<std::string> vecBefore = std::move(m_vecProblems);
+        int nTaken = 0;
+        for (const json& objAlternative : p_objAlternatives) {
+            m_vecProblems.clear();
+            check(v, objAlternative, w);
+            nTaken += m_vecProblems.empty();
+        }
+        m_vecProblems = std::move(vecBefore);
+        if (nTaken != 1) fail(w, "fits " + std::to_string(nTaken) + " of the oneOf schemas");
     }
 
     void checkShape(const json& v, const json& s, const std::string& w) {
@@ -185,20 +205,42 @@ json answerSchema(const json& p_objDoc, const json& p_objOperation, int p_nStatu
     return objAnswer.at("content").at("application/json").at("schema");
 }
 
-// A GET on a running server: the status is one its operation lists, and the body fits the
-// schema listed with it.
-void expectDocumented(httplib::Client& c, const json& p_objDoc, const std::string& p_strPath,
-                      const std::string& p_strTarget, int p_nExpected) {
-    SCOPED_TRACE("GET " + p_strTarget);
-    const json& objOperation = p_objDoc["paths"][p_strPath]["get"];
-    httplib::Result r = c.Get(p_strTarget);
+// One request to a running server, named by the document's path for it.
+struct Exchange {
+    const char* method;
+    const char* path;    // as the document writes it
+    std::string target;  // as sent, query included
+    std::string body;
+    int status;  // what the server is expected to answer
+};
+
+httplib::Result sent(httplib::Client& c, const Exchange& x) {
+    if (x.method == std::string("POST")) return c.Post(x.target, x.body, "application/json");
+    if (x.method == std::string("DELETE")) return c.Delete(x.target);
+    return c.Get(x.target);
+}
+
+// The body sent fits the operation's request schema when the server takes it; the status answered
+// is one the operation lists, and the body answered fits the schema listed with it.
+void expectDocumented(httplib::Client& c, const json& p_objDoc, const Exchange& x) {
+    SCOPED_TRACE(std::string(x.method) + " " + x.target + " " + x.body);
+    json::json_pointer objAt = json::json_pointer("/paths") / x.path / upperToLower(x.method);
+    ASSERT_TRUE(p_objDoc.contains(objAt)) << "not in the document";
+    const json& objOperation = p_objDoc.at(objAt);
+    SchemaCheck objCheck(p_objDoc);
+    // What the server takes, the document allows.
+    if (!x.body.empty() && x.status == 200) {
+        json objBodySchema = objOperation.at(json::json_pointer("/requestBody/content") /
+                                             "application/json" / "schema");
+        EXPECT_THAT(objCheck.problems(json::parse(x.body), objBodySchema), testing::IsEmpty());
+    }
+    httplib::Result r = sent(c, x);
     ASSERT_TRUE(r);
-    EXPECT_EQ(p_nExpected, r->status) << r->body.substr(0, 500);
+    EXPECT_EQ(x.status, r->status) << r->body.substr(0, 500);
     json objSchema = answerSchema(p_objDoc, objOperation, r->status);
     ASSERT_FALSE(objSchema.is_null()) << "the document lists no " << r->status << " for it";
     json objBody = json::parse(r->body, nullptr, false);
     ASSERT_FALSE(objBody.is_discarded()) << r->body.substr(0, 500);
-    SchemaCheck objCheck(p_objDoc);
     EXPECT_THAT(objCheck.problems(objBody, objSchema), testing::IsEmpty());
 }
 
@@ -272,26 +314,65 @@ TEST(OpenApi, EveryGetAnswersAsDocumented) {
     for (const auto& [strPath, objItem] : objDoc["paths"].items()) {
         if (!objItem.contains("get") || objItem["get"].contains("requestBody")) continue;
         ++nGets;
-        expectDocumented(c, objDoc, strPath, concrete(strPath), 200);
+        expectDocumented(c, objDoc, {"GET", strPath.c_str(), concrete(strPath), "", 200});
     }
     EXPECT_GE(nGets, 10);
 
-    const struct {
-        const char* szPath;
-        const char* szTarget;
-        int nStatus;
-    } kRefused[] = {
-        {"/api/channels/{channel}/style", "/api/channels/9/style", 404},
-        {"/api/channels/{channel}/keys", "/api/channels/one/keys", 400},
-        {"/api/channels/{channel}/ranges/{key}", "/api/channels/1/ranges/no_such_key", 400},
-        {"/api/channels/{channel}/ranges/{key}", "/api/channels/1/ranges/65535", 404},
-        {"/api/channels/{channel}/values", "/api/channels/1/values?keys=brightness,nokey", 400},
-        {"/api/trace", "/api/trace?limit=0", 400},
-        {"/api/trace", "/api/trace?since=-1", 400},
-        {"/api/trace", "/api/trace?videoSince=x", 400},
+    const Exchange kRefused[] = {
+        {"GET", "/api/channels/{channel}/style", "/api/channels/9/style", "", 404},
+        {"GET", "/api/channels/{channel}/keys", "/api/channels/one/keys", "", 400},
+        {"GET", "/api/channels/{channel}/ranges/{key}", "/api/channels/1/ranges/no_such_key", "",
+         400},
+        {"GET", "/api/channels/{channel}/ranges/{key}", "/api/channels/1/ranges/65535", "", 404},
+        {"GET", "/api/channels/{channel}/values", "/api/channels/1/values?keys=brightness,nokey",
+         "", 400},
+        {"GET", "/api/trace", "/api/trace?limit=0", "", 400},
+        {"GET", "/api/trace", "/api/trace?since=-1", "", 400},
+        {"GET", "/api/trace", "/api/trace?videoSince=x", "", 400},
     };
-    for (const auto& k : kRefused)
-        expectDocumented(c, objDoc, k.szPath, k.szTarget, k.nStatus);
+    for (const Exchange& x : kRefused)
+        expectDocumented(c, objDoc, x);
+}
+
+// Changes as a client sends them, bodies as the document describes them, and some the server
+// refuses: the answers are the documented ones, a change's with the calls it caused.
+TEST(OpenApi, ChangesAnswerAsDocumented) {
+    Server s("");
+    ASSERT_GT(s.port(), 0) << s.said();
+    httplib::Client c = s.client();
+    json objDoc = servedDocument(c);
+    ASSERT_TRUE(objDoc.contains("paths"));
+    const std::string CH = "/api/channels/1";
+    const Exchange kChanges[] = {
+        {"POST", "/api/channels/{channel}/text", CH + "/text", R"j({"text":"(34,70)"})j", 200},
+        {"POST", "/api/channels/{channel}/values", CH + "/values",
+         R"j({"values":{"brightness":71,"wdr_mode":"On"},"cache":true})j", 200},
+        {"POST", "/api/channels/{channel}/list", CH + "/list", R"j({"text":"(34,2353)"})j", 200},
+        {"POST", "/api/channels/{channel}/scheme", CH + "/scheme", R"j({"scheme":1})j", 200},
+        {"POST", "/api/channels/{channel}/mode", CH + "/mode", R"j({"mode":1})j", 200},
+        {"POST", "/api/channels/{channel}/flush", CH + "/flush", "{}", 200},
+        {"POST", "/api/channels/{channel}/reload", CH + "/reload", "", 200},
+        {"POST", "/api/channels/{channel}/reset", CH + "/reset", "{}", 200},
+        {"POST", "/api/channels/{channel}/daynight", CH + "/daynight", R"j({"night":true})j", 200},
+        {"POST", "/api/channels/{channel}/tick", CH + "/tick", R"j({"passes":2})j", 200},
+        {"POST", "/api/clock", "/api/clock", R"j({"time":"07:30"})j", 200},
+        {"POST", "/api/clock", "/api/clock", R"j({"real":true})j", 200},
+        {"POST", "/api/run", "/api/run", R"j({"seconds":1})j", 200},
+        {"POST", "/api/faults", "/api/faults", R"j({"disk":"full"})j", 200},
+        {"POST", "/api/faults", "/api/faults", R"j({"powercut":{"at":3,"outcome":"torn"}})j", 200},
+        {"POST", "/api/faults", "/api/faults", R"j({"clear":true})j", 200},
+        {"POST", "/api/channels/{channel}/uinit", CH + "/uinit", "{}", 200},
+        {"POST", "/api/channels/{channel}/init", CH + "/init", "{}", 200},
+        {"DELETE", "/api/trace", "/api/trace", "", 200},
+        // Refused, and said why.
+        {"POST", "/api/device", "/api/device", R"j({"name":"dome"})j", 409},  // a kept root
+        {"POST", "/api/device", "/api/device", R"j({"name":"no-such"})j", 404},
+        {"POST", "/api/run", "/api/run", R"j({"seconds":0})j", 400},
+        {"POST", "/api/channels/{channel}/scheme", "/api/channels/7/scheme", R"j({"scheme":1})j",
+         404},
+    };
+    for (const Exchange& x : kChanges)
+        expectDocumented(c, objDoc, x);
 }
 
 // With a users file the index and the document ask for credentials as the rest of the API
