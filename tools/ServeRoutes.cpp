@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <tuple>
 
+#include "ApiAssets.h"
 #include "IaSim.h"
 #include "ServeBody.h"
 #include "SimFormat.h"
@@ -75,6 +77,30 @@ std::string readHostFile(const std::string& p_strHostPath) {
     std::ostringstream objText;
     objText << objIn.rdbuf();
     return objText.str();
+}
+
+// ---- what the API is
+
+Json getIndex(Call&) {
+    Json objRoutes = Json::array();
+    for (const Route& stRoute : routes())
+        objRoutes.push_back({{"method", stRoute.method}, {"path", stRoute.pattern}});
+    return {{"openapi", kOpenApiPath}, {"routes", std::move(objRoutes)}};
+}
+
+// Parsed once: the document is built into the program and a test keeps it valid JSON.
+const Json& openApiDocument() {
+    static const Json s_objDocument = [] {
+        for (size_t i = 0; i < kApiAssetCount; ++i)
+            if (std::string(kApiAssets[i].name) == "openapi.json")
+                return Json::parse(kApiAssets[i].data, kApiAssets[i].data + kApiAssets[i].size);
+        return Json::object();
+    }();
+    return s_objDocument;
+}
+
+Json getOpenApi(Call&) {
+    return openApiDocument();
 }
 
 // ---- device and channels
@@ -364,11 +390,13 @@ Json postFaults(Call& c) {
                            static_cast<int>(intField(objFault, "status", -1000000, 1000000)));
 }
 
-#define CH "/api/channels/*"
+#define CH "/api/channels/{channel}"
 
 std::vector<Route> buildRoutes() {
     using A = Access;
     const std::tuple<const char*, const char*, Access, Handler> kTable[] = {
+        {"GET", "/api", A::kShared, getIndex},
+        {"GET", "/api/openapi.json", A::kShared, getOpenApi},
         {"GET", "/api/status", A::kShared, getStatus},
         {"POST", "/api/device", A::kAlone, changing<postDevice>},
         {"POST", CH "/init", A::kAlone, changing<actOnChannel<simops::init>>},
@@ -382,7 +410,7 @@ std::vector<Route> buildRoutes() {
         {"POST", CH "/list", A::kShared, postList},
         {"GET", CH "/export", A::kShared, readChannel<simops::exportScheme>},
         {"GET", CH "/ranges", A::kShared, readChannel<simops::ranges>},
-        {"GET", CH "/ranges/*", A::kShared, getRange},
+        {"GET", CH "/ranges/{key}", A::kShared, getRange},
         {"GET", CH "/schemes", A::kShared, getSchemes},
         {"POST", CH "/scheme", A::kShared, changing<postScheme>},
         {"POST", CH "/mode", A::kShared, changing<postMode>},
@@ -415,11 +443,12 @@ bool Route::matches(const std::string& p_strPath, std::vector<std::string>& p_ve
     p_vecArgs.clear();
     size_t nAt = 0;  // in the path
     for (const char* p = pattern; *p; ++p) {
-        if (*p != '*') {
+        if (*p != '{') {
             if (nAt == p_strPath.size() || p_strPath[nAt] != *p) return false;
             ++nAt;
             continue;
         }
+        p = strchr(p, '}');  // the table's patterns close every brace
         size_t nEnd = std::min(p_strPath.find('/', nAt), p_strPath.size());
         if (nEnd == nAt) return false;  // a segment is never empty
         p_vecArgs.push_back(p_strPath.substr(nAt, nEnd - nAt));

@@ -41,15 +41,19 @@ using Handler = Json (*)(Call&);
 
 struct Route {
     const char* method;
-    const char* pattern;  // a path, "*" standing for one segment
+    const char* pattern;  // a path, "{name}" standing for one segment (as OpenAPI writes it)
     Access access;
     Handler handler;
 
-    // Whether the path is this route's; the segments "*" stood for go to p_vecArgs.
+    // Whether the path is this route's; the segments the names stood for go to p_vecArgs.
     bool matches(const std::string& p_strPath, std::vector<std::string>& p_vecArgs) const;
 };
 
+// Every route, in the order they are tried; GET /api lists them.
 const std::vector<Route>& routes();
+
+// Where the API's OpenAPI document is served.
+constexpr const char* kOpenApiPath = "/api/openapi.json";
 
 // Where the ISP call log and the video notification log stood when a change began.
 struct ChangeMark {
