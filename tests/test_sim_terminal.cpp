@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -93,6 +94,18 @@ class Terminal {
                 return true;
             }
             if (std::chrono::steady_clock::now() > tEnd || !readSome()) return false;
+        }
+    }
+    // Waits (bounded) until the line editor has the terminal: out of canonical mode, so a
+    // control key reaches the editor and not the terminal's own line discipline. The master
+    // side reports the terminal's settings.
+    bool waitUntilEditing() {
+        auto tEnd = deadline();
+        for (;;) {
+            struct termios stMode = {};
+            if (tcgetattr(m_fd, &stMode) == 0 && (stMode.c_lflag & ICANON) == 0) return true;
+            if (std::chrono::steady_clock::now() > tEnd) return false;
+            readSome();
         }
     }
     // The exit status once the program ends (bounded), -1 if it did not.
@@ -225,14 +238,16 @@ TEST(SimTerminal, UpRecallsACommandEnterRunsItAgainAndTheHistoryOutlivesTheSessi
     EXPECT_TRUE(objNext.waitFor("save the current scheme to its file")) << "help flush again\n"
                                                                         << objNext.screen();
     ASSERT_TRUE(objNext.waitFor(kPrompt));
+    ASSERT_TRUE(objNext.waitUntilEditing()) << objNext.screen();  // Ctrl-R is the terminal's too
     objNext.type(
         "\x12"
         "=61\r");
     EXPECT_TRUE(objNext.waitFor("KEY_BRIGHTNESS set to 61"))
         << "set brightness=61 again, starting the channel\n"
         << objNext.screen();
-    // Only at the prompt: typed while a command runs, the terminal itself would take it.
+    // Only once the editor reads: before, the terminal itself would take it.
     ASSERT_TRUE(objNext.waitFor(kPrompt)) << objNext.screen();
+    ASSERT_TRUE(objNext.waitUntilEditing()) << objNext.screen();
     objNext.type("\x04");  // Ctrl-D on an empty line: the end of the input
     EXPECT_EQ(0, objNext.exitStatus()) << objNext.screen();
 }
