@@ -20,7 +20,7 @@ mounted_under_root() {
 }
 
 cleanup() {
-    for m in dev sys proc; do
+    for m in dev/pts dev sys proc; do
         umount -l "$ROOT/$m" 2>/dev/null || true
     done
     # Never remove a root with anything still mounted in it (a bound /dev above all).
@@ -61,6 +61,8 @@ cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
 mount -t proc proc "$ROOT/proc"
 mount -t sysfs sysfs "$ROOT/sys"
 mount --bind /dev "$ROOT/dev"
+# Terminals (the prompt's tests open one) live on their own mount under /dev.
+mount --bind /dev/pts "$ROOT/dev/pts"
 
 # One of the README's commands inside the root, timed; its output is shown only on failure.
 run_in_root() {
