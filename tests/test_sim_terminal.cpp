@@ -3,6 +3,7 @@
 // Up recalls a command and Enter runs it again, the history outlives the session, Tab completes
 // command names, key names and menu labels, Ctrl-C ends the session in order, and colour is
 // written to the terminal unless NO_COLOR says otherwise.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -207,9 +208,28 @@ void startChannel(Terminal& p_objTerminal) {
     ASSERT_TRUE(p_objTerminal.waitFor(kPrompt)) << p_objTerminal.screen();
 }
 
+// Whether this machine gives out pseudo-terminals at all (a chroot without /dev/pts does not):
+// without one there is no terminal to test on, which says nothing of the program.
+bool terminalsAvailable() {
+    int fd = posix_openpt(O_RDWR | O_NOCTTY);
+    if (fd < 0) return false;
+    const char* szSlave = grantpt(fd) == 0 && unlockpt(fd) == 0 ? ptsname(fd) : nullptr;
+    int fdSlave = szSlave ? open(szSlave, O_RDWR | O_NOCTTY) : -1;
+    if (fdSlave >= 0) close(fdSlave);
+    close(fd);
+    return fdSlave >= 0;
+}
+
+class SimTerminal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!terminalsAvailable()) GTEST_SKIP() << "this machine gives out no pseudo-terminal";
+    }
+};
+
 }  // namespace
 
-TEST(SimTerminal, UpRecallsACommandEnterRunsItAgainAndTheHistoryOutlivesTheSession) {
+TEST_F(SimTerminal, UpRecallsACommandEnterRunsItAgainAndTheHistoryOutlivesTheSession) {
     TempHome objHome;
     {
         Terminal objTerminal({"--lib-output", "null", "-"}, objHome.path());
@@ -252,7 +272,7 @@ TEST(SimTerminal, UpRecallsACommandEnterRunsItAgainAndTheHistoryOutlivesTheSessi
     EXPECT_EQ(0, objNext.exitStatus()) << objNext.screen();
 }
 
-TEST(SimTerminal, TabCompletesCommandNamesKeyNamesAndMenuLabels) {
+TEST_F(SimTerminal, TabCompletesCommandNamesKeyNamesAndMenuLabels) {
     TempHome objHome;
     Terminal objTerminal({"--lib-output", "null", "-"}, objHome.path());
     startChannel(objTerminal);
@@ -281,7 +301,7 @@ TEST(SimTerminal, TabCompletesCommandNamesKeyNamesAndMenuLabels) {
     EXPECT_EQ(0, objTerminal.exitStatus()) << objTerminal.screen();
 }
 
-TEST(SimTerminal, CtrlCAtThePromptEndsTheSessionInOrder) {
+TEST_F(SimTerminal, CtrlCAtThePromptEndsTheSessionInOrder) {
     TempHome objHome;
     Terminal objTerminal({"-"}, objHome.path());
     startChannel(objTerminal);  // the working root is made for the first command
@@ -295,7 +315,7 @@ TEST(SimTerminal, CtrlCAtThePromptEndsTheSessionInOrder) {
     EXPECT_FALSE(fs::exists(strRoot)) << strRoot << " removed";
 }
 
-TEST(SimTerminal, ColourOnATerminalUnlessNoColorIsSet) {
+TEST_F(SimTerminal, ColourOnATerminalUnlessNoColorIsSet) {
     const struct {
         const char* szNoColor;  // null: unset
         bool bColour;
