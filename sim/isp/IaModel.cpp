@@ -1,19 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
-// Simulated ISP control library: a per-channel model of the ISP behind ia_ioctrl_v2.
-#include <sys/stat.h>
-
+// Simulated ISP control library, model part: serves ia_ioctrl_v2 calls from the per-channel
+// model of the ISP and logs them.
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
-#include "IaSim.h"
+#include "IaModel.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define IASIM_ASAN 1
@@ -34,190 +30,7 @@ using iasim::kFocusPosition;
 using iasim::kZoomIn;
 using iasim::kZoomOut;
 using iasim::kZoomPosition;
-
-std::map<int, iasim::Lens> defaultLenses() {
-    return {{kZoomPosition, iasim::kZoomLens}, {kFocusPosition, iasim::kFocusLens}};
-}
-
-thread_local bool t_bUnrecorded = false;
-
-struct Model {
-    std::mutex mutex;
-    bool bProfileLooked = false;
-    std::vector<iasim::Call> vecCalls;
-    size_t nDropped = 0;  // calls logged once but no longer held (cleared or past the cap)
-    std::map<std::pair<int, int>, int> mapStatus;               // (cmd, option) -> status
-    std::map<std::pair<int, int>, std::vector<u32>> mapValues;  // (channel, cmd) -> words
-    std::map<int, u32> mapProfileValues;
-    std::map<int, int> mapExecStatus;
-    std::vector<int> vecDynamicOrder;
-    std::map<int, iasim::Range> mapDynamic;
-    std::string strVersion = "LUXSIM-ISP-1.0";
-    int nClaimedCmdCnt = -1;
-    int nClaimedItemsCnt = -1;
-    iasim::Enforce eEnforce = iasim::Enforce::accept;
-    std::map<int, iasim::Enforce> mapEnforce;  // commands whose profile line chose their own
-    int nRefuseStatus = -1;
-    std::map<int, iasim::Lens> mapLens = defaultLenses();
-};
-
-// Held calls wait here, outside the model's lock, so that other calls go on meanwhile.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable released;
-    int nHeldCmd = -1;
-    int nWaiting = 0;
-};
-
-Gate& gate() {
-    static Gate* s_pGate = new Gate;
-    return *s_pGate;
-}
-
-void passGate(int p_nCmd) {
-    Gate& g = gate();
-    std::unique_lock<std::mutex> lock(g.mutex);
-    if (g.nHeldCmd < 0 || g.nHeldCmd != p_nCmd) return;
-    ++g.nWaiting;
-    g.released.wait(lock, [&] { return g.nHeldCmd != p_nCmd; });
-    --g.nWaiting;
-}
-
-Model& model() {
-    static Model* s_pModel = new Model;  // never destroyed: calls may come during exit
-    return *s_pModel;
-}
-
-std::string devicePath(const std::string& p_strPath) {
-    const char* szRoot = getenv("LUXTUNE_ROOT");
-    return (szRoot && *szRoot) ? std::string(szRoot) + p_strPath : p_strPath;
-}
-
-bool fileExists(const std::string& p_strPath) {
-    struct stat st;
-    return stat(p_strPath.c_str(), &st) == 0;
-}
-
-std::vector<int> parseList(const std::string& p_strText) {
-    std::vector<int> vec;
-    std::stringstream in(p_strText);
-    std::string strItem;
-    while (std::getline(in, strItem, ',')) {
-        if (!strItem.empty()) vec.push_back(atoi(strItem.c_str()));
-    }
-    return vec;
-}
-
-void addDynamic(Model& m, int p_nCmd, const iasim::Range& p_objRange) {
-    if (!m.mapDynamic.count(p_nCmd)) m.vecDynamicOrder.push_back(p_nCmd);
-    m.mapDynamic[p_nCmd] = p_objRange;
-}
-
-// The fields of a profile line, "name=value" each (other words are ignored).
-std::map<std::string, std::string> lineFields(std::istringstream& p_objWords) {
-    std::map<std::string, std::string> mapFields;
-    std::string strField;
-    while (p_objWords >> strField) {
-        size_t nEq = strField.find('=');
-        if (nEq != std::string::npos) mapFields[strField.substr(0, nEq)] = strField.substr(nEq + 1);
-    }
-    return mapFields;
-}
-
-int fieldOr(const std::map<std::string, std::string>& p_mapFields, const char* p_szName,
-            int p_nDefault) {
-    auto it = p_mapFields.find(p_szName);
-    return it == p_mapFields.end() ? p_nDefault : atoi(it->second.c_str());
-}
-
-bool enforceMode(const std::string& p_strWord, iasim::Enforce& p_eMode) {
-    if (p_strWord == "accept") p_eMode = iasim::Enforce::accept;
-    if (p_strWord == "clamp") p_eMode = iasim::Enforce::clamp;
-    if (p_strWord == "refuse") p_eMode = iasim::Enforce::refuse;
-    return p_strWord == "accept" || p_strWord == "clamp" || p_strWord == "refuse";
-}
-
-void readDynamicLine(Model& m, int p_nCmd, std::istringstream& p_objWords) {
-    std::map<std::string, std::string> mapFields = lineFields(p_objWords);
-    iasim::Range objRange;
-    objRange.default_val = fieldOr(mapFields, "default", 0);
-    objRange.param_type = fieldOr(mapFields, "type", 0);
-    objRange.min_val = fieldOr(mapFields, "min", 0);
-    objRange.max_val = fieldOr(mapFields, "max", 0);
-    if (mapFields.count("items")) objRange.items = parseList(mapFields["items"]);
-    addDynamic(m, p_nCmd, objRange);
-    iasim::Enforce eOwn = iasim::Enforce::accept;
-    if (mapFields.count("enforce") && enforceMode(mapFields["enforce"], eOwn))
-        m.mapEnforce[p_nCmd] = eOwn;
-}
-
-void readEnforceLine(Model& m, std::istringstream& p_objWords) {
-    std::string strMode;
-    p_objWords >> strMode;
-    int nStatus = -1;
-    if (!(p_objWords >> nStatus)) nStatus = -1;
-    if (enforceMode(strMode, m.eEnforce)) m.nRefuseStatus = nStatus;
-}
-
-void readLensLine(Model& m, std::istringstream& p_objWords) {
-    std::string strPart;
-    p_objWords >> strPart;
-    int nCmd = strPart == "zoom" ? kZoomPosition : strPart == "focus" ? kFocusPosition : 0;
-    if (nCmd == 0) return;
-    std::map<std::string, std::string> mapFields = lineFields(p_objWords);
-    iasim::Lens& stLens = m.mapLens[nCmd];
-    stLens.min_pos = fieldOr(mapFields, "min", stLens.min_pos);
-    stLens.max_pos = fieldOr(mapFields, "max", stLens.max_pos);
-    stLens.step = fieldOr(mapFields, "step", stLens.step);
-}
-
-// One line of a profile, its comment already cut.
-void readProfileLine(Model& m, const std::string& p_strLine) {
-    std::istringstream words(p_strLine);
-    std::string strKind;
-    int nCmd = 0;
-    if (!(words >> strKind)) return;
-    if (strKind == "version") {
-        std::getline(words >> std::ws, m.strVersion);
-    } else if (strKind == "enforce") {
-        readEnforceLine(m, words);
-    } else if (strKind == "lens") {
-        readLensLine(m, words);
-    } else if (!(words >> nCmd)) {
-        return;
-    } else if (strKind == "value") {
-        long nValue = 0;
-        words >> nValue;
-        m.mapProfileValues[nCmd] = static_cast<u32>(nValue);
-    } else if (strKind == "dynamic") {
-        readDynamicLine(m, nCmd, words);
-    }
-}
-
-bool loadProfileLocked(Model& m, const std::string& p_strPath) {
-    std::ifstream in(p_strPath);
-    if (!in) return false;
-    std::string strLine;
-    while (std::getline(in, strLine)) {
-        size_t nHash = strLine.find('#');
-        if (nHash != std::string::npos) strLine.erase(nHash);
-        readProfileLine(m, strLine);
-    }
-    return true;
-}
-
-void lookForProfile(Model& m) {
-    if (m.bProfileLooked) return;
-    m.bProfileLooked = true;
-    const char* szProfile = getenv("LUXTUNE_ISP_PROFILE");
-    if (szProfile && *szProfile) {
-        loadProfileLocked(m, szProfile);
-        return;
-    }
-    const char* szRoot = getenv("LUXTUNE_ROOT");
-    std::string strPath = devicePath("/mnt/mtd/isp/isp_profile.conf");
-    if (szRoot && *szRoot && fileExists(strPath)) loadProfileLocked(m, strPath);
-}
+using iasim::detail::Model;
 
 // A caller's buffer shorter than what the command carries is the caller's fault: under
 // AddressSanitizer it is caught here, before anything is touched, with the command named. Every
@@ -460,205 +273,55 @@ void logCall(Model& m, const iasim::Call& p_stCall) {
     m.vecCalls.push_back(p_stCall);
 }
 
+}  // namespace
+
+namespace iasim {
+namespace detail {
+
+thread_local bool t_bUnrecorded = false;
+
+std::map<int, iasim::Lens> defaultLenses() {
+    return {{kZoomPosition, iasim::kZoomLens}, {kFocusPosition, iasim::kFocusLens}};
+}
+
+Gate& gate() {
+    static Gate* s_pGate = new Gate;
+    return *s_pGate;
+}
+
+void passGate(int p_nCmd) {
+    Gate& g = gate();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    if (g.nHeldCmd < 0 || g.nHeldCmd != p_nCmd) return;
+    ++g.nWaiting;
+    g.released.wait(lock, [&] { return g.nHeldCmd != p_nCmd; });
+    --g.nWaiting;
+}
+
+Model& model() {
+    static Model* s_pModel = new Model;  // never destroyed: calls may come during exit
+    return *s_pModel;
+}
+
 void dropCalls(Model& m) {
     m.nDropped += m.vecCalls.size();
     m.vecCalls.clear();
 }
 
-}  // namespace
+}  // namespace detail
+}  // namespace iasim
 
 extern "C" int ia_ioctrl_v2(int channel, ia_cmd_e cmd, int option, void* data) {
-    passGate(static_cast<int>(cmd));
-    Model& m = model();
+    iasim::detail::passGate(static_cast<int>(cmd));
+    Model& m = iasim::detail::model();
     std::lock_guard<std::mutex> lock(m.mutex);
-    lookForProfile(m);
+    iasim::detail::lookForProfile(m);
     iasim::Call call{channel, static_cast<int>(cmd), option, 0, {}};
     if (data) checkRoom(data, ia_cmd_data_size(call.cmd, option), call.cmd, option);
     if (option == IA_CMD_OPT_SET) recordSet(call, data);
     int nStatus = injectedStatus(m, call.cmd, option);
     if (nStatus == 0) nStatus = data ? serve(m, call, data) : -1;
     call.status = nStatus;
-    if (!t_bUnrecorded) logCall(m, call);
+    if (!iasim::detail::t_bUnrecorded) logCall(m, call);
     return nStatus;
 }
-
-namespace iasim {
-
-void reset() {
-    releaseCalls();
-    Model& m = model();
-    std::lock_guard<std::mutex> lock(m.mutex);
-    m.bProfileLooked = false;
-    dropCalls(m);
-    m.mapStatus.clear();
-    m.mapValues.clear();
-    m.mapProfileValues.clear();
-    m.mapExecStatus.clear();
-    m.vecDynamicOrder.clear();
-    m.mapDynamic.clear();
-    m.strVersion = "LUXSIM-ISP-1.0";
-    m.nClaimedCmdCnt = -1;
-    m.nClaimedItemsCnt = -1;
-    m.eEnforce = Enforce::accept;
-    m.mapEnforce.clear();
-    m.nRefuseStatus = -1;
-    m.mapLens = defaultLenses();
-}
-
-std::vector<Call> calls() {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    return model().vecCalls;
-}
-
-void clearCalls() {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    dropCalls(model());
-}
-
-size_t callsLogged() {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    return model().nDropped + model().vecCalls.size();
-}
-
-std::vector<Call> callsSince(size_t& p_nCursor) {
-    bool bMore = false;
-    return callsSince(p_nCursor, SIZE_MAX, bMore);
-}
-
-std::vector<Call> callsSince(size_t& p_nCursor, size_t p_nMax, bool& p_bMore) {
-    Model& m = model();
-    std::lock_guard<std::mutex> lock(m.mutex);
-    size_t nHeld = m.vecCalls.size();
-    size_t nFirst = std::min(p_nCursor > m.nDropped ? p_nCursor - m.nDropped : 0, nHeld);
-    size_t nEnd = nFirst + std::min(p_nMax, nHeld - nFirst);
-    p_nCursor = m.nDropped + nEnd;
-    p_bMore = nEnd < nHeld;
-    return std::vector<Call>(m.vecCalls.begin() + static_cast<std::ptrdiff_t>(nFirst),
-                             m.vecCalls.begin() + static_cast<std::ptrdiff_t>(nEnd));
-}
-
-Unrecorded::Unrecorded() : m_bWas(t_bUnrecorded) {
-    t_bUnrecorded = true;
-}
-
-Unrecorded::~Unrecorded() {
-    t_bUnrecorded = m_bWas;
-}
-
-void setStatus(int p_nCmd, int p_nOption, int p_nStatus) {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    if (p_nStatus == 0) {
-        model().mapStatus.erase({p_nCmd, p_nOption});
-    } else {
-        model().mapStatus[{p_nCmd, p_nOption}] = p_nStatus;
-    }
-}
-
-std::vector<InjectedStatus> injectedStatuses() {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    std::vector<InjectedStatus> vecStatuses;
-    for (const auto& [key, nStatus] : model().mapStatus)
-        vecStatuses.push_back({key.first, key.second, nStatus});
-    return vecStatuses;
-}
-
-void setValue(int p_nChannel, int p_nCmd, u32 p_nValue) {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    model().mapValues[{p_nChannel, p_nCmd}] = {p_nValue};
-}
-
-bool getValue(int p_nChannel, int p_nCmd, u32& p_nValue) {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    auto it = model().mapValues.find({p_nChannel, p_nCmd});
-    if (it == model().mapValues.end() || it->second.empty()) return false;
-    p_nValue = it->second[0];
-    return true;
-}
-
-void setDnState(int p_nChannel, int p_nState) {
-    setValue(p_nChannel, IA_CMD_DN_STATE, static_cast<u32>(p_nState));
-}
-
-void setExecStatus(int p_nCmd, int p_nStatus) {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    model().mapExecStatus[p_nCmd] = p_nStatus;
-}
-
-void setVersionText(const std::string& p_strText) {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    model().strVersion = p_strText;
-}
-
-void setDynamic(int p_nCmd, const Range& p_objRange) {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    model().bProfileLooked = true;
-    addDynamic(model(), p_nCmd, p_objRange);
-}
-
-std::vector<std::pair<int, Range>> dynamicCommands() {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    lookForProfile(model());
-    std::vector<std::pair<int, Range>> vecCommands;
-    for (int nCmd : model().vecDynamicOrder)
-        vecCommands.emplace_back(nCmd, model().mapDynamic[nCmd]);
-    return vecCommands;
-}
-
-void setEnforce(Enforce p_eEnforce, int p_nRefuseStatus) {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    model().bProfileLooked = true;
-    model().eEnforce = p_eEnforce;
-    model().nRefuseStatus = p_nRefuseStatus;
-}
-
-Enforce enforce() {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    lookForProfile(model());
-    return model().eEnforce;
-}
-
-void setLens(int p_nPositionCmd, const Lens& p_stLens) {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    model().bProfileLooked = true;
-    model().mapLens[p_nPositionCmd] = p_stLens;
-}
-
-void setClaimedCounts(int p_nCmdCnt, int p_nItemsCnt) {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    model().nClaimedCmdCnt = p_nCmdCnt;
-    model().nClaimedItemsCnt = p_nItemsCnt;
-}
-
-void clearDynamic() {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    model().bProfileLooked = true;
-    model().vecDynamicOrder.clear();
-    model().mapDynamic.clear();
-    model().mapEnforce.clear();
-}
-
-bool loadProfile(const std::string& p_strPath) {
-    std::lock_guard<std::mutex> lock(model().mutex);
-    model().bProfileLooked = true;
-    return loadProfileLocked(model(), p_strPath);
-}
-
-void holdCalls(int p_nCmd) {
-    std::lock_guard<std::mutex> lock(gate().mutex);
-    gate().nHeldCmd = p_nCmd;
-}
-
-void releaseCalls() {
-    {
-        std::lock_guard<std::mutex> lock(gate().mutex);
-        gate().nHeldCmd = -1;
-    }
-    gate().released.notify_all();
-}
-
-int heldCalls() {
-    std::lock_guard<std::mutex> lock(gate().mutex);
-    return gate().nWaiting;
-}
-
-}  // namespace iasim
