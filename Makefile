@@ -34,14 +34,11 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	./scripts/fuzz.sh $(FUZZ_SECONDS)
 
-# The concurrency soak for SOAK_SECONDS, then under ThreadSanitizer and AddressSanitizer.
+# The concurrency soak for SOAK_SECONDS, then under ThreadSanitizer and AddressSanitizer, each
+# round bounded in time, with a summary (scripts/soak.sh).
 SOAK_SECONDS ?= 60
-soak: build
-	build/tests/soak/luxtune_soak --seconds $(SOAK_SECONDS)
-	cmake --preset tsan && cmake --build --preset tsan --target luxtune_soak
-	TSAN_OPTIONS=halt_on_error=1:allocator_may_return_null=1 build-tsan/tests/soak/luxtune_soak --seconds $(SOAK_SECONDS)
-	cmake --preset asan && cmake --build --preset asan --target luxtune_soak
-	ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 build-asan/tests/soak/luxtune_soak --seconds $(SOAK_SECONDS)
+soak:
+	./scripts/soak.sh $(SOAK_SECONDS)
 
 # Power cuts at every step of the saves, and the damaged-device cases.
 powercut: build

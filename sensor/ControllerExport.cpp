@@ -10,6 +10,7 @@
 #include "ISensorController.h"
 #include "SensorFile.h"
 #include "SensorKeyVal.h"
+#include "SensorStyle.h"
 #include "internal/ControllerUnit.h"
 #include "internal/DevicePaths.h"
 #include "internal/IspQuery.h"

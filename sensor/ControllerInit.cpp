@@ -9,6 +9,7 @@
 
 #include "ISensorController.h"
 #include "SensorFile.h"
+#include "SensorStyle.h"
 #include "internal/AtomicFile.h"
 #include "internal/ControllerUnit.h"
 #include "internal/DeviceFiles.h"

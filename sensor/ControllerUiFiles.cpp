@@ -4,6 +4,7 @@
 
 #include "ISensorController.h"
 #include "SensorFile.h"
+#include "SensorStyle.h"
 #include "internal/ControllerUnit.h"
 
 using luxtune::report::check;

@@ -31,45 +31,11 @@ struct Site;
 /// to the ISP control library through its row of the key-command table, keeps every setting per
 /// scheme (a complete set of values) and stores the user schemes on flash.
 ///
-/// @par Call sequence
-/// constructor, setChannelID, setVideoStreamModule, init with the channel's ModuleConfigure, then
-/// any get and set operations, uinit, destructor. init may follow uinit again.
-///
-/// @par Schemes
-/// Schemes 0 to nSchemeSum - 1 are the user schemes (4 unless the module detail's "max_scheme"
-/// says otherwise), each with its file "/mnt/mtd/code/config_file/sensor<camera>_<scheme>.cfg"
-/// ("sensor-thermal<scheme>.cfg" on a thermal channel); scheme nSchemeSum holds the factory
-/// values, read from the UI style at every init. A set operation changes the current scheme in
-/// memory; flush saves it. The scheduler thread makes schemes current by time window or by the
-/// day/night state when scheme 0's KEY_SCHEME_MODE asks for it (1 or 2) and the parameter mode
-/// is 1.
-///
-/// @par Threads and locks
-/// Host threads may call the operations concurrently, except that init, uinit and the destructor
-/// must not run concurrently with one another, and setChannelID and setVideoStreamModule belong
-/// before init. Beside a restart (uinit then init on another thread), getParameter,
-/// setParameter, both forms of setParameters, setParamScheme, getAllParameters and the cache
-/// members answer as before init or correctly. The host's operations take the controller mutex
-/// (m_objMutex): getParameter, setParameter, the text form of setParameters, getAllParameters,
-/// the scheme and mode operations, flush, restore, resetToLastParameters, resetParameters and
-/// the UI file accessors; each says so. Switches, batches and reloads also take the scheme lock,
-/// a recursive lock that the scheduler thread only ever tries: a busy controller makes it skip a
-/// pass, so the thread never waits for a host, and resetParameters can stop it while holding the
-/// mutex. The cache members take no lock at all (they are called from inside running operations
-/// and never wait; uinit waits for them before freeing the arrays); the direct controls, the
-/// handlers and their gates take none of their own. The scheduler thread runs sensorThread about
-/// once a second; from it come switch_to, LPR_switch_to, judgeCurScheme, getDNState, sync_fov
-/// (camera 1) and, through its batches, the handlers, the cache members, findFromKeyCmdMap and
-/// notifyToVideo.
-///
-/// @par Results
-/// Host operations mostly return bool (true: done). Handlers and the batch return an int status:
-/// #SNS_SUCCESS (0) for success, the ISP's status passed through, and for the batch minus the
-/// key id of the refused record (-1 when there is nothing to apply with). The cache members
-/// return an index, -1 (not found) or -2 (refused). Several operations always answer 0 or true
-/// and report their failures instead: on standard output and in "/mnt/mtd/log/SensorError.log",
-/// at the level set by "/tmp/Debug.sign" (see updateDebugLevel). Before init and after uinit,
-/// operations that need the scheme arrays answer false, -1 or nothing.
+/// One controller per channel: setChannelID, setVideoStreamModule, init, the get and set
+/// operations from any host thread, uinit (init may follow again); the scheduler thread switches
+/// schemes without waiting for the host.
+/// @see @ref host_contract "The host contract" on the main page: call sequence, schemes, threads
+/// and locks, restarts and return conventions.
 class LUXTUNE_API ISensorController {
   public:
     /// @brief Creates the scheduler thread object ("SensorThread", not started) and reads the

@@ -1,13 +1,57 @@
 // SPDX-License-Identifier: Apache-2.0
-// Reports: see internal/Report.h.
+// Reports: see internal/Report.h. The diagnostics switches the reports read live here too.
 #include "internal/Report.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "ZqFramework.h"
+#include "internal/DeviceFiles.h"
 #include "internal/DevicePaths.h"
-#include "sensor.h"
+
+std::atomic<s32> g_nDebugLevel{1};
+std::atomic<bool> g_bEnAssert{false};
+
+namespace {
+
+constexpr const char* kDebugSwitchFile = luxtune::paths::kDebugSwitch;
+constexpr size_t kDebugSwitchMax = 64;
+
+// The line from p_nPos to the next line feed, without it or a carriage return before it; p_nPos
+// moves past the line. Empty at the end of the text.
+std::string nextLine(const std::string& p_strText, size_t& p_nPos) {
+    if (p_nPos >= p_strText.size()) return std::string();
+    size_t nEnd = p_strText.find('\n', p_nPos);
+    if (nEnd == std::string::npos) nEnd = p_strText.size();
+    std::string strLine = p_strText.substr(p_nPos, nEnd - p_nPos);
+    p_nPos = nEnd + 1;
+    if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+    return strLine;
+}
+
+}  // namespace
+
+void updateDebugLevel() {
+    if (!luxtune::files::exists(kDebugSwitchFile)) {
+        g_nDebugLevel.store(1);
+        g_bEnAssert.store(false);
+        return;
+    }
+    // The file holds two short lines; whatever it has grown to, no more is read. It lies in a
+    // folder anyone may write to, so it is read without ever waiting on what stands there.
+    std::string strText;
+    bool bLonger = false;
+    int nError = 0;
+    if (!luxtune::files::readCapped(kDebugSwitchFile, kDebugSwitchMax, strText, bLonger, nError))
+        return;
+    size_t nPos = 0;
+    std::string strLevel = nextLine(strText, nPos);
+    g_nDebugLevel.store(strLevel.empty() ? 1 : atoi(strLevel.c_str()));
+    std::string strAssert = nextLine(strText, nPos);
+    g_bEnAssert.store(!strAssert.empty() && atoi(strAssert.c_str()) != 0);
+}
 
 // The C library's assertion failure (declared by <assert.h> only in builds without NDEBUG):
 // prints "Assertion `<expr>' failed." with file, line and function, then aborts.

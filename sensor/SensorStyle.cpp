@@ -12,6 +12,7 @@
 
 #include "SensorFile.h"
 #include "SensorKeys.h"
+#include "SensorStyle.h"
 #include "ZqFramework.h"
 #include "internal/AtomicFile.h"
 #include "internal/DevicePaths.h"

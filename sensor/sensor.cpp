@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// Source unit "sensor": the diagnostics switches and the per-channel system configuration.
+// Source unit "sensor": the per-channel system configuration (the diagnostics switches, also
+// declared in sensor.h, live with the reports in Report.cpp).
 #include "sensor.h"
 
 #include <algorithm>
@@ -8,14 +9,12 @@
 #include <string>
 
 #include "SensorFile.h"
+#include "SensorStyle.h"
 #include "internal/DeviceFiles.h"
 #include "internal/DevicePaths.h"
 #include "internal/DeviceTypes.h"
 #include "internal/Report.h"
 #include "internal/XmlText.h"
-
-std::atomic<s32> g_nDebugLevel{1};
-std::atomic<bool> g_bEnAssert{false};
 
 using luxtune::report::assertFailed;
 using luxtune::report::check;
@@ -23,26 +22,11 @@ using luxtune::report::check;
 namespace {
 
 constexpr const char* kSrcUnit = "sensor";
-constexpr const char* kDebugSwitchFile = luxtune::paths::kDebugSwitch;
 constexpr const char* kMachineInfo = luxtune::paths::kMachineInfo;
 constexpr const char* kStyleDir = luxtune::paths::kStyleDir;
 constexpr const char* kDiversityDir = luxtune::paths::kDiversityDir;
 constexpr u32 kDefaultSchemes = 4;
 constexpr u32 kMaxSchemes = 16;
-
-constexpr size_t kDebugSwitchMax = 64;
-
-// The line from p_nPos to the next line feed, without it or a carriage return before it; p_nPos
-// moves past the line. Empty at the end of the text.
-std::string nextLine(const std::string& p_strText, size_t& p_nPos) {
-    if (p_nPos >= p_strText.size()) return std::string();
-    size_t nEnd = p_strText.find('\n', p_nPos);
-    if (nEnd == std::string::npos) nEnd = p_strText.size();
-    std::string strLine = p_strText.substr(p_nPos, nEnd - p_nPos);
-    p_nPos = nEnd + 1;
-    if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
-    return strLine;
-}
 
 // The device types the configuration accepts, and which of them take Style.xml (every other
 // type takes the dome documents, an unaccepted one included).
@@ -137,26 +121,6 @@ const char* luxtune::styleSuffix(int p_nChannelID, s32 p_nDeviceType) {
     if (p_nChannelID == 2 && isThermalPairDevice(p_nDeviceType)) return "_Thermal";
     const DeviceStyle* pStyle = deviceStyleOf(p_nDeviceType);
     return pStyle && pStyle->bStyleXml ? "" : "_dome";
-}
-
-void updateDebugLevel() {
-    if (!luxtune::files::exists(kDebugSwitchFile)) {
-        g_nDebugLevel.store(1);
-        g_bEnAssert.store(false);
-        return;
-    }
-    // The file holds two short lines; whatever it has grown to, no more is read. It lies in a
-    // folder anyone may write to, so it is read without ever waiting on what stands there.
-    std::string strText;
-    bool bLonger = false;
-    int nError = 0;
-    if (!luxtune::files::readCapped(kDebugSwitchFile, kDebugSwitchMax, strText, bLonger, nError))
-        return;
-    size_t nPos = 0;
-    std::string strLevel = nextLine(strText, nPos);
-    g_nDebugLevel.store(strLevel.empty() ? 1 : atoi(strLevel.c_str()));
-    std::string strAssert = nextLine(strText, nPos);
-    g_bEnAssert.store(!strAssert.empty() && atoi(strAssert.c_str()) != 0);
 }
 
 int initSysConf(int p_nChannelID, const ModuleConfigure& p_objModuleConfigure,

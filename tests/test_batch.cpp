@@ -168,6 +168,8 @@ TEST_F(BatchTest, InfraredPowerLimitReadsTheOtherStrengthFromTheIsp) {
         iasim::setStatus(KEY_IR_MANUAL_STRG_FAR, IA_CMD_OPT_GET, -1);
         EXPECT_EQ(0, apply({{KEY_IR_MANUAL_STRG_NEAR, 95}})) << "an unread strength counts as 0";
     });
+    // Verbatim on purpose: field logs and the tools that read them search these texts as the
+    // library prints them, expression and spacing included; a change here is a change for them.
     EXPECT_THAT(strOut, HasSubstr("### KEY_IR_MANUAL_STRG_FAR doIaCmd sucess\n"));
     EXPECT_THAT(
         strOut,
@@ -264,6 +266,7 @@ TEST_F(BatchTest, SwitchIntoASchemeHoldingTheNotReadMarkAppliesAllItsRecords) {
 TEST_F(BatchTest, UnknownKeyIsReportedAndSentWithItsOwnId) {
     root().writeDebugSwitch("6\n");
     std::string strOut = captured([&] { EXPECT_EQ(0, apply({{7777, 5}})); });
+    // The assertion's text as printed: verbatim on purpose (field logs search it).
     EXPECT_THAT(
         strOut,
         HasSubstr(

@@ -120,6 +120,8 @@ TEST_F(CacheTest, FailedIspReadIsReportedAndLensLockAnswersWithoutIt) {
     iasim::setStatus(KEY_GAMMA, IA_CMD_OPT_GET, -1);
     int nVal = 0;
     std::string strOut = captured([&] { EXPECT_FALSE(m_objCtl.getParameter(KEY_GAMMA, nVal)); });
+    // Verbatim on purpose: field logs and the tools that read them search these texts as the
+    // library prints them, expression and spacing included; a change here is a change for them.
     EXPECT_THAT(
         strOut,
         HasSubstr(

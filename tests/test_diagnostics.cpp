@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // Diagnostics: the switch file, the report kinds with their levels, colours and tags, the error
 // log entries, and the end of the process when assertions are switched on.
+//
+// The printed texts are compared byte for byte, colour sequences included, on purpose: they are
+// the library's contract with field logs and the tools that read them, not incidental output.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>

@@ -6,6 +6,7 @@
 #include "Captured.h"
 #include "IaSim.h"
 #include "SensorFile.h"
+#include "SensorStyle.h"
 #include "StyleHelpers.h"
 #include "TestRoot.h"
 

@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <sys/wait.h>
 
 #include <cctype>
 #include <nlohmann/json.hpp>
@@ -16,6 +15,7 @@
 
 #include "SensorKeyMeanings.h"
 #include "SensorKeys.h"
+#include "SimProgram.h"
 
 using nlohmann::json;
 using testing::HasSubstr;
@@ -74,29 +74,11 @@ TEST(KeyMeanings, NameOnlyKeysOfTheTable) {
     }
 }
 
-struct SimRun {
-    int nExit = -1;
-    std::string strOut;
-};
+using SimRun = simprogram::Run;
 
 // The program on a temporary root of its own, quiet, without the caller's root or colours.
 SimRun runSim(const std::string& p_strArgs) {
-    std::string strCommand = std::string("env -u LUXTUNE_ROOT NO_COLOR=1 ") + LUXTUNE_SIM_LAUNCHER +
-                             " '" + LUXTUNE_SIM_BINARY + "' -q " + p_strArgs +
-                             " 2>/dev/null </dev/null";
-    SimRun stRun;
-    FILE* pPipe = popen(strCommand.c_str(), "r");
-    if (!pPipe) {
-        ADD_FAILURE() << "cannot run " << p_strArgs;
-        return stRun;
-    }
-    char szBuf[4096];
-    size_t nRead;
-    while ((nRead = fread(szBuf, 1, sizeof szBuf, pPipe)) > 0)
-        stRun.strOut.append(szBuf, nRead);
-    int nStatus = pclose(pPipe);
-    stRun.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    return stRun;
+    return simprogram::run("-q " + p_strArgs);
 }
 
 std::string meaningOf(const std::string& p_strName) {

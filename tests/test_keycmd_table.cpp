@@ -27,6 +27,7 @@ class KeyCmdTableTest : public LuxtuneTest {
 };
 
 TEST_F(KeyCmdTableTest, HoldsOneRowPerKeyInABlockOfTheFirstCapacity) {
+    // 165: the rows of sensor/SensorKeyList.h, pinned, as the handler counts below are.
     EXPECT_EQ(165, Access::keyCmdSum(m_objCtl));
     std::set<u32> keys;
     for (int i = 0; i < 165; ++i)
@@ -42,6 +43,10 @@ TEST_F(KeyCmdTableTest, HandlerCountsMatchTheirRows) {
     std::map<std::string, int> counts;
     for (int i = 0; i < 165; ++i)
         ++counts[handlerName(i)];
+    // The counts are the rows of each handler in the key list (sensor/SensorKeyList.h, the
+    // fourth item of each row), counted by hand and pinned on purpose: the table is generated
+    // from that list, so an edit that moves a key to another handler, or drops or doubles one,
+    // must show here as a deliberate change rather than pass silently with the list.
     const std::map<std::string, int> expected = {
         {"&ISensorController::doIaCmd", 87},        {"&ISensorController::doIaCmd_User", 11},
         {"&ISensorController::doIaCmdShutter", 1},  {"&ISensorController::doIoCrtl", 1},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Field engineers search the error log by function name: every report's location names the
 // public function that reports, whichever helper inside it found the fault, for every kind.
+// The location texts are compared verbatim on purpose: those searches depend on them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -638,34 +638,17 @@ TEST(SimScriptTrace, FollowShowsTheSchedulersCallsAndEnds) {
 TEST(SimScriptTrace, FollowWithoutAnEndStopsAtASignal) {
     std::string strErr = simprogram::tempPath("luxtune-sim-err");
     std::string strOut = simprogram::tempPath("luxtune-sim-out");
-    std::string strCommand = "exec " +
-                             simprogram::command("-c \"selection daynight; trace -f\"", strErr) +
-                             " >" + strOut;
-    pid_t nPid = fork();
-    ASSERT_GE(nPid, 0);
-    if (nPid == 0) {
-        execl("/bin/sh", "sh", "-c", strCommand.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    simprogram::Child objChild("-c \"selection daynight; trace -f\"", strErr, strOut);
+    ASSERT_TRUE(objChild.started());
     // Following once the scheduler's reads show.
     for (int i = 0;
          i < 500 && simprogram::readFile(strOut).find("IA_CMD_DN_STATE") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_THAT(simprogram::readFile(strOut), HasSubstr("ch0 cmd 153 (IA_CMD_DN_STATE) get 0\n"));
-    kill(nPid, SIGINT);
-    int nStatus = 0;
-    bool bEnded = false;
-    for (int i = 0; i < 500 && !bEnded; ++i) {
-        bEnded = waitpid(nPid, &nStatus, WNOHANG) == nPid;
-        if (!bEnded) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!bEnded) {
-        kill(nPid, SIGKILL);
-        waitpid(nPid, &nStatus, 0);
-    }
+    objChild.signal(SIGINT);
+    bool bEnded = objChild.waitEnd(10000);
     EXPECT_TRUE(bEnded) << "the follow did not end at the signal";
-    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 128 + SIGINT)
-        << simprogram::readFile(strErr);
+    EXPECT_EQ(128 + SIGINT, objChild.exitStatus()) << simprogram::readFile(strErr);
     unlink(strErr.c_str());
     unlink(strOut.c_str());
 }

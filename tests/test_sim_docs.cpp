@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "SimProgram.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::HasSubstr;
@@ -37,10 +39,11 @@ std::string output(const std::string& p_strCommand, int* p_pExit = nullptr) {
     return strOut;
 }
 
+// What the program prints on standard output.
 std::string sim(const std::string& p_strArgs, int* p_pExit = nullptr) {
-    return output(std::string("env -u LUXTUNE_ROOT NO_COLOR=1 ") + LUXTUNE_SIM_LAUNCHER + " '" +
-                      LUXTUNE_SIM_BINARY + "' " + p_strArgs,
-                  p_pExit);
+    simprogram::Run stRun = simprogram::run(p_strArgs);
+    if (p_pExit) *p_pExit = stRun.nExit;
+    return stRun.strOut;
 }
 
 bool haveProgram(const char* p_szName) {

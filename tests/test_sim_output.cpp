@@ -14,6 +14,7 @@
 #include <string>
 
 #include "SimOutput.h"
+#include "SimProgram.h"
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -53,25 +54,17 @@ class TempFolder {
     std::string m_strPath;
 };
 
-std::string readFile(const std::string& p_strPath) {
-    std::ifstream objIn(p_strPath, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(objIn)), std::istreambuf_iterator<char>());
-}
+using simprogram::readFile;
 
-// The program's standard output through a pipe, standard error to a file; exit status.
-int runSim(const std::string& p_strEnv, const std::string& p_strArgs, std::string& p_strOut,
-           const std::string& p_strErrFile) {
-    std::string strCommand = "env -u LUXTUNE_ROOT -u NO_COLOR " + p_strEnv + " " +
-                             LUXTUNE_SIM_LAUNCHER + " '" + LUXTUNE_SIM_BINARY + "' " + p_strArgs +
-                             " 2>'" + p_strErrFile + "' </dev/null";
-    FILE* pPipe = popen(strCommand.c_str(), "r");
-    if (!pPipe) return -1;
-    char szBuf[4096];
-    size_t nRead;
-    while ((nRead = fread(szBuf, 1, sizeof szBuf, pPipe)) > 0)
-        p_strOut.append(szBuf, nRead);
-    int nStatus = pclose(pPipe);
-    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+// What the library's output is captured in when it goes to the program's standard error.
+const std::string kStderr = "(standard error)";
+
+// The program as the caller's shell would start it, colour left to the program.
+simprogram::Run runSim(const std::string& p_strEnv, const std::string& p_strArgs) {
+    simprogram::Start stStart;
+    stStart.strEnv = p_strEnv;
+    stStart.strColour = "-u NO_COLOR";
+    return simprogram::run(p_strArgs, stStart);
 }
 
 }  // namespace
@@ -112,15 +105,17 @@ TEST(SimOutput, CapturedLibraryOutputHoldsItsTextWithoutColours) {
         {"the log in the root", "--root " + objFolder.path("root"), "",
          objFolder.path("root/luxtune-lib.log")},
         {"stdout, a pipe", "--lib-output stdout", "", ""},
-        {"stderr, a file", "--lib-output stderr", "", objFolder.path("err")},
+        {"stderr, a file", "--lib-output stderr", "", kStderr},
         {"a file, NO_COLOR", "--lib-output=" + objFolder.path("lib2.log"), "NO_COLOR=1",
          objFolder.path("lib2.log")},
     };
     for (const auto& c : cases) {
-        std::string strOut;
-        int nExit = runSim(c.strEnv, c.strArgs + strCommands, strOut, objFolder.path("err"));
-        std::string strCaptured = c.strCaptured.empty() ? strOut : readFile(c.strCaptured);
-        EXPECT_EQ(0, nExit) << c.szWhat << "\n" << strOut << readFile(objFolder.path("err"));
+        simprogram::Run stRun = runSim(c.strEnv, c.strArgs + strCommands);
+        const std::string& strOut = stRun.strOut;
+        std::string strCaptured = c.strCaptured.empty()      ? strOut
+                                  : c.strCaptured == kStderr ? stRun.strErr
+                                                             : readFile(c.strCaptured);
+        EXPECT_EQ(0, stRun.nExit) << c.szWhat << "\n" << simprogram::said(stRun);
         EXPECT_THAT(strCaptured, HasSubstr("dnaCmdList.cmd_list[")) << c.szWhat;
         EXPECT_THAT(strCaptured, HasSubstr("@@ out_Parameters = (34,50) @@\n")) << c.szWhat;
         EXPECT_THAT(strCaptured, Not(HasSubstr("\033"))) << c.szWhat;

@@ -358,14 +358,8 @@ TEST(SimScript, SignalEndsTheSessionAndRemovesTheTemporaryRoot) {
     for (int nSignal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(nSignal);
         std::string strErr = tempPath("luxtune-sim-err");
-        std::string strCommand =
-            "exec " + simprogram::command("-v -c \"init; run 3600\"", strErr) + " >/dev/null";
-        pid_t nPid = fork();
-        ASSERT_GE(nPid, 0);
-        if (nPid == 0) {
-            execl("/bin/sh", "sh", "-c", strCommand.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        simprogram::Child objChild("-v -c \"init; run 3600\"", strErr);
+        ASSERT_TRUE(objChild.started());
         std::string strRoot;
         for (int i = 0; i < 500 && strRoot.empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -377,11 +371,9 @@ TEST(SimScript, SignalEndsTheSessionAndRemovesTheTemporaryRoot) {
         }
         ASSERT_FALSE(strRoot.empty()) << readFile(strErr);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        kill(nPid, nSignal);
-        int nStatus = 0;
-        waitpid(nPid, &nStatus, 0);
-        ASSERT_TRUE(WIFEXITED(nStatus)) << readFile(strErr);
-        EXPECT_EQ(128 + nSignal, WEXITSTATUS(nStatus));
+        objChild.signal(nSignal);
+        ASSERT_TRUE(objChild.waitEnd(10000)) << readFile(strErr);
+        EXPECT_EQ(128 + nSignal, objChild.exitStatus()) << readFile(strErr);
         EXPECT_FALSE(fs::exists(strRoot)) << strRoot;
         unlink(strErr.c_str());
     }

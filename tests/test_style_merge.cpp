@@ -10,6 +10,7 @@
 
 #include "Captured.h"
 #include "SensorFile.h"
+#include "SensorStyle.h"
 #include "StyleHelpers.h"
 #include "TestRoot.h"
 #include "sensor.h"

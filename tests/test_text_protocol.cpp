@@ -113,6 +113,8 @@ TEST_F(TextProtocolTest, ListedKeysAreAnsweredInOrderAndUnreadableOnesLeftOut) {
         EXPECT_TRUE(m_objCtl.getParameters("(34,7)", strAnswer));
     });
     EXPECT_EQ("(34,50)", strAnswer);
+    // Verbatim on purpose: field logs and the tools that read them search these texts as the
+    // library prints them, expression and spacing included; a change here is a change for them.
     EXPECT_THAT(strOut, HasSubstr("@@ out_Parameters = (34,50) @@\n"));
 }
 
@@ -132,6 +134,7 @@ TEST_F(TextProtocolTest, TextWithMoreGroupsThanTheSchemeIsRefusedWhole) {
     std::string strOut = captured([&] { EXPECT_LT(m_objCtl.setParameters(strText, true), 0); });
     EXPECT_TRUE(iasim::calls().empty());
     EXPECT_EQ(50u, cached(0, KEY_BRIGHTNESS));
+    // The assertion's text as printed (verbatim on purpose, as above).
     EXPECT_THAT(strOut, HasSubstr("nCount <= m_nKeyValSum   ~~~Assertion failed."));
 }
 

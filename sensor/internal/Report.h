@@ -6,7 +6,17 @@
 // for every controller member, whichever file it lives in).
 #pragma once
 
+#include <atomic>
+
+#include "SensorDef.h"
+
 #define SNS_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+
+// The diagnostics switches, defined in Report.cpp beside the reports that read them; hosts see
+// the same declarations, documented, in sensor.h.
+extern LUXTUNE_API std::atomic<s32> g_nDebugLevel;
+extern LUXTUNE_API std::atomic<bool> g_bEnAssert;
+LUXTUNE_API void updateDebugLevel();
 
 namespace luxtune {
 namespace report {

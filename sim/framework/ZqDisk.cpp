@@ -18,6 +18,9 @@
 
 namespace {
 
+constexpr mode_t kFileMode = 0644;  // what the device's files are created with
+constexpr mode_t kFolderMode = 0755;
+
 // One file as the power-cut model sees it.
 struct Inode {
     std::string strDurable;  // its data on the disk
@@ -93,7 +96,8 @@ bool readRegular(const std::string& p_strPath, std::string& p_strData) {
 // stays).
 void putRegular(const std::string& p_strPath, const std::string& p_strData) {
     ::unlink(p_strPath.c_str());
-    int fd = ::open(p_strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd =
+        ::open(p_strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
     if (fd < 0) return;
     for (size_t nDone = 0; nDone < p_strData.size();) {
         ssize_t n = ::write(fd, p_strData.data() + nDone, p_strData.size() - nDone);
@@ -271,7 +275,7 @@ int openRegular(const std::string& p_strHostPath, OpenHow p_eHow) {
     bool bWrite = p_eHow != kOpenRead;
     int nFlags = O_CLOEXEC | O_NONBLOCK | (bWrite ? O_WRONLY | O_CREAT | O_NOFOLLOW : O_RDONLY);
     if (p_eHow == kOpenAppend) nFlags |= O_APPEND;
-    int fd = ::open(p_strHostPath.c_str(), nFlags, 0644);
+    int fd = ::open(p_strHostPath.c_str(), nFlags, kFileMode);
     if (fd < 0) return -1;
     struct stat st;
     bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!bWrite || st.st_nlink == 1);
@@ -288,7 +292,7 @@ int openRegular(const std::string& p_strHostPath, OpenHow p_eHow) {
 void makeParentFolders(const std::string& p_strHostPath) {
     for (size_t nPos = p_strHostPath.find('/', 1); nPos != std::string::npos;
          nPos = p_strHostPath.find('/', nPos + 1)) {
-        ::mkdir(p_strHostPath.substr(0, nPos).c_str(), 0755);
+        ::mkdir(p_strHostPath.substr(0, nPos).c_str(), kFolderMode);
     }
 }
 
@@ -302,6 +306,9 @@ int refusalErrno(bool p_bWrite) {
     if (disk().bDead) return EIO;
     return p_bWrite && disk().bReadOnly ? EROFS : EACCES;
 }
+
+// The two halves of each operation, which DiskOp and DiskWrite pair.
+namespace {
 
 bool beforeOpen(const std::string& p_strDevicePath, const std::string& p_strHostPath,
                 bool p_bWrite) {
@@ -421,6 +428,75 @@ void afterSyncDir(const std::string& p_strHostDir) {
     for (auto& entry : d.model.mapNames) {
         if (folderOf(entry.first) == strDir) entry.second.nDurable = entry.second.nLive;
     }
+}
+
+}  // namespace
+
+DiskOp::DiskOp(Kind p_eKind, std::string p_strHostPath, std::string p_strHostPath2, OpenHow p_eHow,
+               bool p_bAllowed)
+    : m_eKind(p_eKind),
+      m_strHostPath(std::move(p_strHostPath)),
+      m_strHostPath2(std::move(p_strHostPath2)),
+      m_eHow(p_eHow),
+      m_bAllowed(p_bAllowed) {}
+
+DiskOp DiskOp::open(const std::string& p_strDevicePath, const std::string& p_strHostPath,
+                    OpenHow p_eHow) {
+    bool bAllowed = beforeOpen(p_strDevicePath, p_strHostPath, p_eHow != kOpenRead);
+    return DiskOp(kOpen, p_strHostPath, std::string(), p_eHow, bAllowed);
+}
+
+DiskOp DiskOp::sync(const std::string& p_strHostPath) {
+    return DiskOp(kSync, p_strHostPath, std::string(), kOpenRead, beforeSync(p_strHostPath));
+}
+
+DiskOp DiskOp::rename(const std::string& p_strHostFrom, const std::string& p_strHostTo) {
+    bool bAllowed = beforeRename(p_strHostFrom, p_strHostTo);
+    return DiskOp(kRename, p_strHostFrom, p_strHostTo, kOpenRead, bAllowed);
+}
+
+DiskOp DiskOp::remove(const std::string& p_strHostPath) {
+    return DiskOp(kRemove, p_strHostPath, std::string(), kOpenRead, beforeRemove(p_strHostPath));
+}
+
+DiskOp DiskOp::syncDir(const std::string& p_strHostDir) {
+    return DiskOp(kSyncDir, p_strHostDir, std::string(), kOpenRead, beforeSyncDir(p_strHostDir));
+}
+
+void DiskOp::commit() {
+    if (!m_bAllowed || m_bDone) return;
+    m_bDone = true;
+    follow(m_eKind, m_strHostPath, m_strHostPath2, m_eHow);
+}
+
+void DiskOp::follow(Kind p_eKind, const std::string& p_strHostPath,
+                    const std::string& p_strHostPath2, OpenHow p_eHow) {
+    switch (p_eKind) {
+        case kOpen:
+            if (p_eHow != kOpenRead) afterOpenForWriting(p_strHostPath, p_eHow == kOpenTruncate);
+            break;
+        case kSync:
+            afterSync(p_strHostPath);
+            break;
+        case kRename:
+            afterRename(p_strHostPath, p_strHostPath2);
+            break;
+        case kRemove:
+            afterRemove(p_strHostPath);
+            break;
+        case kSyncDir:
+            afterSyncDir(p_strHostPath);
+            break;
+    }
+}
+
+DiskWrite::DiskWrite(const std::string& p_strDevicePath, const std::string& p_strHostPath,
+                     u32 p_nLen)
+    : m_strHostPath(p_strHostPath),
+      m_nAllowed(beforeWrite(p_strDevicePath, p_strHostPath, p_nLen)) {}
+
+void DiskWrite::commit(size_t p_nWritten) {
+    afterWrite(m_strHostPath, p_nWritten);
 }
 
 ShellCommand::ShellCommand() {

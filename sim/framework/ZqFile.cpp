@@ -18,7 +18,11 @@
 
 namespace {
 
+#ifdef ZQSIM_PLAIN_OPEN
+constexpr mode_t kFileMode = 0644;  // what a plain open creates files with
+#else
 constexpr int kModeWriteTruncate = ZqFile::modeWrite | ZqFile::modeTruncate;
+#endif
 
 }  // namespace
 
@@ -36,12 +40,17 @@ bool ZqFile::open(const std::string& p_strPath, int p_nMode) {
     bool bWrite = (p_nMode & modeWrite) != 0;  // other bits mean nothing to it
     m_strDevicePath = p_strPath;
     m_strPath = zqsim::mapPath(p_strPath);
-    if (!zqdisk::beforeOpen(m_strDevicePath, m_strPath, bWrite)) return false;
     int nTruncate = (p_nMode & modeTruncate) != 0 ? O_TRUNC : 0;
-    int fd = bWrite ? ::open(m_strPath.c_str(), O_WRONLY | O_CREAT | nTruncate | O_CLOEXEC, 0644)
-                    : ::open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    zqdisk::OpenHow eHow = !bWrite     ? zqdisk::kOpenRead
+                           : nTruncate ? zqdisk::kOpenTruncate
+                                       : zqdisk::kOpenAppend;
+    zqdisk::DiskOp op = zqdisk::DiskOp::open(m_strDevicePath, m_strPath, eHow);
+    if (!op.allowed()) return false;
+    int fd = bWrite
+                 ? ::open(m_strPath.c_str(), O_WRONLY | O_CREAT | nTruncate | O_CLOEXEC, kFileMode)
+                 : ::open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    if (bWrite) zqdisk::afterOpenForWriting(m_strPath, nTruncate != 0);
+    op.commit();
     m_pFile = fdopen(fd, bWrite ? "wb" : "rb");
     if (!m_pFile) ::close(fd);
     return m_pFile != nullptr;
@@ -58,10 +67,12 @@ bool ZqFile::open(const std::string& p_strPath, int p_nMode) {
     bool bWrite = p_nMode == kModeWriteTruncate;
     m_strDevicePath = p_strPath;
     m_strPath = zqsim::mapPath(p_strPath);
-    if (!zqdisk::beforeOpen(m_strDevicePath, m_strPath, bWrite)) return false;
-    int fd = zqdisk::openRegular(m_strPath, bWrite ? zqdisk::kOpenTruncate : zqdisk::kOpenRead);
+    zqdisk::OpenHow eHow = bWrite ? zqdisk::kOpenTruncate : zqdisk::kOpenRead;
+    zqdisk::DiskOp op = zqdisk::DiskOp::open(m_strDevicePath, m_strPath, eHow);
+    if (!op.allowed()) return false;
+    int fd = zqdisk::openRegular(m_strPath, eHow);
     if (fd < 0) return false;
-    if (bWrite) zqdisk::afterOpenForWriting(m_strPath, true);
+    op.commit();
     m_pFile = fdopen(fd, bWrite ? "wb" : "rb");
     if (!m_pFile) ::close(fd);
     return m_pFile != nullptr;
@@ -81,10 +92,11 @@ int ZqFile::read(void* p_pBuf, u32 p_nLen) {
 
 int ZqFile::write(const void* p_pBuf, u32 p_nLen) {
     if (!m_pFile || !p_pBuf) return 0;
-    u32 nLen = zqdisk::beforeWrite(m_strDevicePath, m_strPath, p_nLen);
+    zqdisk::DiskWrite op(m_strDevicePath, m_strPath, p_nLen);
+    u32 nLen = op.allowed();
     size_t nDone = nLen ? fwrite(p_pBuf, 1, nLen, m_pFile) : 0;
     fflush(m_pFile);
-    zqdisk::afterWrite(m_strPath, nDone);
+    op.commit(nDone);
     if (nLen < p_nLen) errno = zqdisk::shortWriteErrno();  // as write(2) tells the cause
     return static_cast<int>(nDone);
 }

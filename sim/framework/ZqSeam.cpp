@@ -42,20 +42,25 @@ int seamMapPath(const char* p_szDevicePath, char* p_szOut, size_t p_nSize) {
     return static_cast<int>(strHost.size());
 }
 
+// The library's hook reports each operation in two calls: the check (seamBefore), then, when
+// the operation was carried out, its outcome (seamAfter). The DiskOp of the check is dropped
+// uncommitted; the outcome is followed on its own.
 bool allowed(luxtune_disk_op p_eOp, const std::string& p_strPath, const std::string& p_strPath2) {
+    using zqdisk::DiskOp;
     switch (p_eOp) {
         case LUXTUNE_OP_OPEN_READ:
-            return zqdisk::beforeOpen(devicePathOf(p_strPath), p_strPath, false);
+            return DiskOp::open(devicePathOf(p_strPath), p_strPath, zqdisk::kOpenRead).allowed();
         case LUXTUNE_OP_CREATE:
-            return zqdisk::beforeOpen(devicePathOf(p_strPath), p_strPath, true);
+            return DiskOp::open(devicePathOf(p_strPath), p_strPath, zqdisk::kOpenTruncate)
+                .allowed();
         case LUXTUNE_OP_SYNC:
-            return zqdisk::beforeSync(p_strPath);
+            return DiskOp::sync(p_strPath).allowed();
         case LUXTUNE_OP_RENAME:
-            return zqdisk::beforeRename(p_strPath, p_strPath2);
+            return DiskOp::rename(p_strPath, p_strPath2).allowed();
         case LUXTUNE_OP_REMOVE:
-            return zqdisk::beforeRemove(p_strPath);
+            return DiskOp::remove(p_strPath).allowed();
         case LUXTUNE_OP_SYNC_DIR:
-            return zqdisk::beforeSyncDir(p_strPath);
+            return DiskOp::syncDir(p_strPath).allowed();
     }
     return false;
 }
@@ -66,22 +71,24 @@ int seamBefore(luxtune_disk_op p_eOp, const char* p_szPath, const char* p_szPath
 }
 
 void seamAfter(luxtune_disk_op p_eOp, const char* p_szPath, const char* p_szPath2) {
+    using zqdisk::DiskOp;
     std::string strPath = p_szPath ? p_szPath : "";
+    std::string strPath2 = p_szPath2 ? p_szPath2 : "";
     switch (p_eOp) {
         case LUXTUNE_OP_CREATE:
-            zqdisk::afterOpenForWriting(strPath, true);
+            DiskOp::follow(DiskOp::kOpen, strPath, strPath2, zqdisk::kOpenTruncate);
             break;
         case LUXTUNE_OP_SYNC:
-            zqdisk::afterSync(strPath);
+            DiskOp::follow(DiskOp::kSync, strPath, strPath2, zqdisk::kOpenRead);
             break;
         case LUXTUNE_OP_RENAME:
-            zqdisk::afterRename(strPath, p_szPath2 ? p_szPath2 : "");
+            DiskOp::follow(DiskOp::kRename, strPath, strPath2, zqdisk::kOpenRead);
             break;
         case LUXTUNE_OP_REMOVE:
-            zqdisk::afterRemove(strPath);
+            DiskOp::follow(DiskOp::kRemove, strPath, strPath2, zqdisk::kOpenRead);
             break;
         case LUXTUNE_OP_SYNC_DIR:
-            zqdisk::afterSyncDir(strPath);
+            DiskOp::follow(DiskOp::kSyncDir, strPath, strPath2, zqdisk::kOpenRead);
             break;
         case LUXTUNE_OP_OPEN_READ:
             break;
@@ -118,36 +125,40 @@ bool syncFile(ZqFile& p_objFile) {
     char szTarget[4096];
     ssize_t nLen = ::readlink(szPath, szTarget, sizeof szTarget - 1);
     std::string strHost = nLen > 0 ? std::string(szTarget, static_cast<size_t>(nLen)) : "";
-    if (!zqdisk::beforeSync(strHost) || ::fsync(fileno(pFile)) != 0) return false;
-    zqdisk::afterSync(strHost);
+    zqdisk::DiskOp op = zqdisk::DiskOp::sync(strHost);
+    if (!op.allowed() || ::fsync(fileno(pFile)) != 0) return false;
+    op.commit();
     return true;
 }
 
 bool renameFile(const std::string& p_strFrom, const std::string& p_strTo) {
     std::string strFrom = mapPath(p_strFrom), strTo = mapPath(p_strTo);
-    if (!exists(p_strFrom) || !zqdisk::beforeRename(strFrom, strTo)) return false;
-    if (::rename(strFrom.c_str(), strTo.c_str()) != 0) return false;
-    zqdisk::afterRename(strFrom, strTo);
+    if (!exists(p_strFrom)) return false;
+    zqdisk::DiskOp op = zqdisk::DiskOp::rename(strFrom, strTo);
+    if (!op.allowed() || ::rename(strFrom.c_str(), strTo.c_str()) != 0) return false;
+    op.commit();
     return true;
 }
 
 bool removeFile(const std::string& p_strPath) {
     std::string strPath = mapPath(p_strPath);
     struct stat st;
-    if (::lstat(strPath.c_str(), &st) != 0 || !zqdisk::beforeRemove(strPath)) return false;
-    if (::unlink(strPath.c_str()) != 0) return false;
-    zqdisk::afterRemove(strPath);
+    if (::lstat(strPath.c_str(), &st) != 0) return false;
+    zqdisk::DiskOp op = zqdisk::DiskOp::remove(strPath);
+    if (!op.allowed() || ::unlink(strPath.c_str()) != 0) return false;
+    op.commit();
     return true;
 }
 
 bool syncFolder(const std::string& p_strDir) {
     std::string strDir = mapPath(p_strDir);
-    if (!zqdisk::beforeSyncDir(strDir)) return false;
+    zqdisk::DiskOp op = zqdisk::DiskOp::syncDir(strDir);
+    if (!op.allowed()) return false;
     int fd = ::open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     bool bOk = ::fsync(fd) == 0;
     ::close(fd);
-    if (bOk) zqdisk::afterSyncDir(strDir);
+    if (bOk) op.commit();
     return bOk;
 }
 

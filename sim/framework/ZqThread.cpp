@@ -14,6 +14,12 @@
 
 namespace {
 
+constexpr int kMinutesPerHour = 60;
+constexpr double kMicrosPerSecond = 1e6;
+constexpr int kTmYearBase = 1900;  // struct tm counts years from it
+constexpr long kNanosPerMilli = 1000000;
+constexpr size_t kThreadNameMax = 15;  // the kernel's limit, without the terminator
+
 std::atomic<double> g_dTimeScale{1.0};
 std::atomic<int> g_nFixedClock{-1};  // hour * 60 + minute, or -1 for the real clock
 
@@ -41,7 +47,7 @@ double timeScale() {
     return g_dTimeScale.load();
 }
 void setClock(int p_nHour, int p_nMinute) {
-    g_nFixedClock.store(p_nHour * 60 + p_nMinute);
+    g_nFixedClock.store(p_nHour * kMinutesPerHour + p_nMinute);
 }
 void useRealClock() {
     g_nFixedClock.store(-1);
@@ -71,7 +77,8 @@ ZqMutexManager::~ZqMutexManager() {
 
 void CorvaneTime::wait() const {
     double dMicros =
-        (static_cast<double>(m_nSec) * 1e6 + static_cast<double>(m_nUsec)) * g_dTimeScale.load();
+        (static_cast<double>(m_nSec) * kMicrosPerSecond + static_cast<double>(m_nUsec)) *
+        g_dTimeScale.load();
     if (dMicros <= 0) {
         std::this_thread::yield();
         return;
@@ -86,18 +93,18 @@ ZqTimeFields ZqDeviceTime::getCurrentTime() {
     struct tm tmNow;
     localtime_r(&ts.tv_sec, &tmNow);
     ZqTimeFields t;
-    t.year = static_cast<u16>(tmNow.tm_year + 1900);
+    t.year = static_cast<u16>(tmNow.tm_year + kTmYearBase);
     t.month = static_cast<u16>(tmNow.tm_mon + 1);
     t.day = static_cast<u16>(tmNow.tm_mday);
     t.weekday = static_cast<u16>(tmNow.tm_wday);
     t.hour = static_cast<u16>(tmNow.tm_hour);
     t.minute = static_cast<u16>(tmNow.tm_min);
     t.second = static_cast<u16>(tmNow.tm_sec);
-    t.millisecond = static_cast<u16>(ts.tv_nsec / 1000000);
+    t.millisecond = static_cast<u16>(ts.tv_nsec / kNanosPerMilli);
     int nFixed = g_nFixedClock.load();
     if (nFixed >= 0) {
-        t.hour = static_cast<u16>(nFixed / 60);
-        t.minute = static_cast<u16>(nFixed % 60);
+        t.hour = static_cast<u16>(nFixed / kMinutesPerHour);
+        t.minute = static_cast<u16>(nFixed % kMinutesPerHour);
     }
     return t;
 }
@@ -140,7 +147,7 @@ bool GThread::stop() {
 }
 
 void GThread::run() {
-    pthread_setname_np(pthread_self(), m_strName.substr(0, 15).c_str());
+    pthread_setname_np(pthread_self(), m_strName.substr(0, kThreadNameMax).c_str());
     if (m_fnOnStart) m_fnOnStart();
     while (!m_bStop.load())
         m_fnBody();
