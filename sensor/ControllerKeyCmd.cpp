@@ -80,6 +80,68 @@ constexpr std::array<SensorKeyInfo, kRowCount> makeCatalogue() {
 
 constexpr std::array<SensorKeyInfo, kRowCount> kCatalogue = makeCatalogue();
 
+// The rows ordered by key id and by name, made by the compiler: a lookup is a binary search of a
+// fixed number of steps, so a miss costs what a hit does, and there is nothing to build at run
+// time and so nothing for threads to race on.
+using RowOrder = std::array<u8, kRowCount>;
+static_assert(kRowCount <= 256, "row numbers fit a byte");
+
+constexpr int compareNames(const char* p_szA, const char* p_szB) {
+    for (; *p_szA && *p_szA == *p_szB; ++p_szA, ++p_szB) {
+    }
+    return static_cast<unsigned char>(*p_szA) - static_cast<unsigned char>(*p_szB);
+}
+
+constexpr bool rowBefore(u32 p_nA, u32 p_nB, bool p_bByName) {
+    return p_bByName ? compareNames(kRows[p_nA].szName, kRows[p_nB].szName) < 0
+                     : kRows[p_nA].nKey < kRows[p_nB].nKey;
+}
+
+constexpr RowOrder makeOrder(bool p_bByName) {
+    RowOrder arr{};
+    for (u32 i = 0; i < kRowCount; ++i) {
+        u32 j = i;
+        for (; j > 0 && rowBefore(i, arr[j - 1], p_bByName); --j)
+            arr[j] = arr[j - 1];
+        arr[j] = static_cast<u8>(i);
+    }
+    return arr;
+}
+
+constexpr RowOrder kById = makeOrder(false);
+constexpr RowOrder kByName = makeOrder(true);
+
+constexpr bool strictlyOrdered(const RowOrder& p_arr, bool p_bByName) {
+    for (u32 i = 1; i < kRowCount; ++i) {
+        if (!rowBefore(p_arr[i - 1], p_arr[i], p_bByName)) return false;
+    }
+    return true;
+}
+static_assert(strictlyOrdered(kById, false), "no key id occurs twice");
+static_assert(strictlyOrdered(kByName, true), "no key name occurs twice");
+
+// The first place in p_arr whose row does not order before the one sought (p_fnBefore).
+template <typename F>
+u32 lowerBound(const RowOrder& p_arr, F p_fnBefore) {
+    u32 nBase = 0;
+    for (u32 nLeft = kRowCount; nLeft > 1; nLeft -= nLeft / 2) {
+        if (p_fnBefore(p_arr[nBase + nLeft / 2])) nBase += nLeft / 2;
+    }
+    return p_fnBefore(p_arr[nBase]) ? nBase + 1 : nBase;
+}
+
+// The row of the key in the table as init builds it, -1 when the key is not there.
+int rowOfKey(u32 p_nKey) {
+    u32 nAt = lowerBound(kById, [p_nKey](u8 p_nRow) { return kRows[p_nRow].nKey < p_nKey; });
+    return nAt < kRowCount && kRows[kById[nAt]].nKey == p_nKey ? kById[nAt] : -1;
+}
+
+int rowOfName(const char* p_szName) {
+    u32 nAt = lowerBound(
+        kByName, [p_szName](u8 p_nRow) { return strcmp(kRows[p_nRow].szName, p_szName) < 0; });
+    return nAt < kRowCount && strcmp(kRows[kByName[nAt]].szName, p_szName) == 0 ? kByName[nAt] : -1;
+}
+
 }  // namespace
 
 int ISensorController::fillKeyCmdMap(keycmd* p_pMap) {
@@ -112,7 +174,16 @@ void ISensorController::buildKeyCmdMap(const Site& p_site) {
 }
 
 int ISensorController::findFromKeyCmdMap(const keycmd* p_pMap, u32 p_nKey, keycmd& p_stKeyCmd) {
-    for (s32 i = 0; p_pMap && i < m_nKeyCmdSum; ++i) {
+    // The controller's own table is built in list order, so the index names the row; a table a
+    // host passes may be ordered otherwise and is searched row by row.
+    if (p_pMap && p_pMap == m_pKeyCmdMap) {
+        int nRow = rowOfKey(p_nKey);
+        if (nRow >= 0 && nRow < m_nKeyCmdSum && p_pMap[nRow].nKey == p_nKey) {
+            p_stKeyCmd = p_pMap[nRow];
+            return nRow;
+        }
+    }
+    for (s32 i = 0; p_pMap && p_pMap != m_pKeyCmdMap && i < m_nKeyCmdSum; ++i) {
         if (p_pMap[i].nKey == p_nKey) {
             p_stKeyCmd = p_pMap[i];
             return i;
@@ -131,16 +202,11 @@ const SensorKeyInfo* getSensorKeyInfo(u32 p_nIndex) {
 }
 
 const SensorKeyInfo* findSensorKeyById(u32 p_nKey) {
-    for (const SensorKeyInfo& info : kCatalogue) {
-        if (info.nKey == p_nKey) return &info;
-    }
-    return nullptr;
+    int nRow = rowOfKey(p_nKey);
+    return nRow < 0 ? nullptr : &kCatalogue[static_cast<u32>(nRow)];
 }
 
 const SensorKeyInfo* findSensorKeyByName(const char* p_szName) {
-    if (!p_szName) return nullptr;
-    for (const SensorKeyInfo& info : kCatalogue) {
-        if (strcmp(info.szName, p_szName) == 0) return &info;
-    }
-    return nullptr;
+    int nRow = p_szName ? rowOfName(p_szName) : -1;
+    return nRow < 0 ? nullptr : &kCatalogue[static_cast<u32>(nRow)];
 }
