@@ -80,11 +80,41 @@ constexpr std::array<SensorKeyInfo, kRowCount> makeCatalogue() {
 
 constexpr std::array<SensorKeyInfo, kRowCount> kCatalogue = makeCatalogue();
 
-// The rows ordered by key id and by name, made by the compiler: a lookup is a binary search of a
-// fixed number of steps, so a miss costs what a hit does, and there is nothing to build at run
-// time and so nothing for threads to race on.
-using RowOrder = std::array<u8, kRowCount>;
-static_assert(kRowCount <= 256, "row numbers fit a byte");
+// The lookups' indexes, made by the compiler from the key list, so there is nothing to build at
+// run time and nothing for threads to race on. By id: a direct table from key id to row. By
+// name: the rows in name order, searched in a fixed number of steps. Either way a miss costs
+// what a hit does.
+using RowNumber = u8;
+constexpr RowNumber kNoRow = 0xFF;
+static_assert(kRowCount < kNoRow, "row numbers fit a byte");
+
+constexpr u32 maxKeyId() {
+    u32 nMax = 0;
+    for (const Row& row : kRows)
+        nMax = row.nKey > nMax ? row.nKey : nMax;
+    return nMax;
+}
+constexpr u32 kMaxKeyId = maxKeyId();
+using RowById = std::array<RowNumber, kMaxKeyId + 1>;
+
+// The row of each key id; a second row with one id would leave the table marked with kNoRow at 0.
+constexpr RowById makeRowById() {
+    RowById arr{};
+    for (RowNumber& nRow : arr)
+        nRow = kNoRow;
+    for (u32 i = 0; i < kRowCount; ++i)
+        arr[kRows[i].nKey] = arr[kRows[i].nKey] == kNoRow ? static_cast<RowNumber>(i) : kNoRow;
+    return arr;
+}
+constexpr RowById kRowById = makeRowById();
+
+constexpr bool everyIdOnce() {
+    for (u32 i = 0; i < kRowCount; ++i) {
+        if (kRowById[kRows[i].nKey] != i) return false;
+    }
+    return true;
+}
+static_assert(everyIdOnce(), "no key id occurs twice");
 
 constexpr int compareNames(const char* p_szA, const char* p_szB) {
     for (; *p_szA && *p_szA == *p_szB; ++p_szA, ++p_szB) {
@@ -92,54 +122,41 @@ constexpr int compareNames(const char* p_szA, const char* p_szB) {
     return static_cast<unsigned char>(*p_szA) - static_cast<unsigned char>(*p_szB);
 }
 
-constexpr bool rowBefore(u32 p_nA, u32 p_nB, bool p_bByName) {
-    return p_bByName ? compareNames(kRows[p_nA].szName, kRows[p_nB].szName) < 0
-                     : kRows[p_nA].nKey < kRows[p_nB].nKey;
-}
+using RowOrder = std::array<RowNumber, kRowCount>;
 
-constexpr RowOrder makeOrder(bool p_bByName) {
+constexpr RowOrder makeNameOrder() {
     RowOrder arr{};
     for (u32 i = 0; i < kRowCount; ++i) {
         u32 j = i;
-        for (; j > 0 && rowBefore(i, arr[j - 1], p_bByName); --j)
+        for (; j > 0 && compareNames(kRows[i].szName, kRows[arr[j - 1]].szName) < 0; --j)
             arr[j] = arr[j - 1];
-        arr[j] = static_cast<u8>(i);
+        arr[j] = static_cast<RowNumber>(i);
     }
     return arr;
 }
+constexpr RowOrder kByName = makeNameOrder();
 
-constexpr RowOrder kById = makeOrder(false);
-constexpr RowOrder kByName = makeOrder(true);
-
-constexpr bool strictlyOrdered(const RowOrder& p_arr, bool p_bByName) {
+constexpr bool everyNameOnce() {
     for (u32 i = 1; i < kRowCount; ++i) {
-        if (!rowBefore(p_arr[i - 1], p_arr[i], p_bByName)) return false;
+        if (compareNames(kRows[kByName[i - 1]].szName, kRows[kByName[i]].szName) >= 0) return false;
     }
     return true;
 }
-static_assert(strictlyOrdered(kById, false), "no key id occurs twice");
-static_assert(strictlyOrdered(kByName, true), "no key name occurs twice");
-
-// The first place in p_arr whose row does not order before the one sought (p_fnBefore).
-template <typename F>
-u32 lowerBound(const RowOrder& p_arr, F p_fnBefore) {
-    u32 nBase = 0;
-    for (u32 nLeft = kRowCount; nLeft > 1; nLeft -= nLeft / 2) {
-        if (p_fnBefore(p_arr[nBase + nLeft / 2])) nBase += nLeft / 2;
-    }
-    return p_fnBefore(p_arr[nBase]) ? nBase + 1 : nBase;
-}
+static_assert(everyNameOnce(), "no key name occurs twice");
 
 // The row of the key in the table as init builds it, -1 when the key is not there.
 int rowOfKey(u32 p_nKey) {
-    u32 nAt = lowerBound(kById, [p_nKey](u8 p_nRow) { return kRows[p_nRow].nKey < p_nKey; });
-    return nAt < kRowCount && kRows[kById[nAt]].nKey == p_nKey ? kById[nAt] : -1;
+    return p_nKey <= kMaxKeyId && kRowById[p_nKey] != kNoRow ? kRowById[p_nKey] : -1;
 }
 
 int rowOfName(const char* p_szName) {
-    u32 nAt = lowerBound(
-        kByName, [p_szName](u8 p_nRow) { return strcmp(kRows[p_nRow].szName, p_szName) < 0; });
-    return nAt < kRowCount && strcmp(kRows[kByName[nAt]].szName, p_szName) == 0 ? kByName[nAt] : -1;
+    u32 nBase = 0;  // a branch-free lower bound: the steps depend only on the row count
+    for (u32 nLeft = kRowCount; nLeft > 1; nLeft -= nLeft / 2) {
+        if (strcmp(kRows[kByName[nBase + nLeft / 2]].szName, p_szName) < 0) nBase += nLeft / 2;
+    }
+    if (strcmp(kRows[kByName[nBase]].szName, p_szName) < 0) ++nBase;  // past the last row
+    return nBase < kRowCount && strcmp(kRows[kByName[nBase]].szName, p_szName) == 0 ? kByName[nBase]
+                                                                                    : -1;
 }
 
 }  // namespace

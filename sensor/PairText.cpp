@@ -67,10 +67,12 @@ GroupRead readGroup(const char* p_szText, size_t p_nOpen) {
 // The library's walk: "(" and ")" are both searched from the scan position, so a ")" in front
 // of the next "(" is a group of its own. Linear: the "(" found for one group serves every later
 // one up to it, and the group a stray ")" makes of the text from that "(" to the end is read
-// once, however many strays stand before it.
+// once, however many strays stand before it. The visitor is a template parameter so that the
+// decoder's own one is called directly.
+template <typename Visitor>
 class Scanner {
   public:
-    Scanner(const std::string& p_strText, PairTextVisitor& p_objVisitor)
+    Scanner(const std::string& p_strText, Visitor& p_objVisitor)
         : m_strText(p_strText), m_objVisitor(p_objVisitor), m_szText(p_strText.c_str()) {}
 
     void run() {
@@ -132,7 +134,7 @@ class Scanner {
     }
 
     const std::string& m_strText;
-    PairTextVisitor& m_objVisitor;
+    Visitor& m_objVisitor;
     const char* m_szText;
     int m_nKey = 0;
     int m_nValue = 0;            // the holders, kept between groups
@@ -140,10 +142,40 @@ class Scanner {
     GroupRead m_stTail;
 };
 
+// Stores the records while there is room; a group past it stops the scan.
+class RecordSink {
+  public:
+    RecordSink(KeyVal* p_pKeyVal, unsigned int p_nRoom) : m_pKeyVal(p_pKeyVal), m_nRoom(p_nRoom) {}
+
+    bool group(const PairGroup& p_stGroup) {
+        m_bFits = m_nCount < m_nRoom;
+        if (m_bFits) m_pKeyVal[m_nCount++] = p_stGroup.stRecord;
+        return m_bFits;
+    }
+    void skipped(const PairSkip&) {}
+
+    unsigned int count() const { return m_nCount; }
+    bool fits() const { return m_bFits; }
+
+  private:
+    KeyVal* m_pKeyVal;
+    unsigned int m_nRoom;
+    unsigned int m_nCount = 0;
+    bool m_bFits = true;
+};
+
 }  // namespace
 
 void scanPairText(const std::string& p_strText, PairTextVisitor& p_objVisitor) {
-    Scanner(p_strText, p_objVisitor).run();
+    Scanner<PairTextVisitor>(p_strText, p_objVisitor).run();
+}
+
+bool storePairRecords(const std::string& p_strText, KeyVal* p_pKeyVal, unsigned int p_nRoom,
+                      unsigned int& p_nCount) {
+    RecordSink objSink(p_pKeyVal, p_nRoom);
+    Scanner<RecordSink>(p_strText, objSink).run();
+    p_nCount = objSink.count();
+    return objSink.fits();
 }
 
 }  // namespace luxtune

@@ -61,4 +61,10 @@ class PairTextVisitor {
 /// text, however many stray ")" it holds.
 void scanPairText(const std::string& p_strText, PairTextVisitor& p_objVisitor);
 
+/// @brief The records of the same scan, stored while fewer than p_nRoom are.
+/// @param p_nCount set to the number stored
+/// @return false when a group found no room (the scan stopped there).
+bool storePairRecords(const std::string& p_strText, KeyVal* p_pKeyVal, unsigned int p_nRoom,
+                      unsigned int& p_nCount);
+
 }  // namespace luxtune

@@ -16,42 +16,19 @@ namespace {
 
 constexpr const char* kSrcUnit = "SensorKeyVal";
 
-// Stores the records of a scan while there is room; a group past it stops the scan.
-class RecordSink : public luxtune::PairTextVisitor {
-  public:
-    RecordSink(KeyVal* p_pKeyVal, unsigned int p_nRoom) : m_pKeyVal(p_pKeyVal), m_nRoom(p_nRoom) {}
-
-    bool group(const luxtune::PairGroup& p_stGroup) override {
-        m_bFits = m_nCount < m_nRoom;
-        if (m_bFits) m_pKeyVal[m_nCount++] = p_stGroup.stRecord;
-        return m_bFits;
-    }
-    void skipped(const luxtune::PairSkip&) override {}
-
-    unsigned int count() const { return m_nCount; }
-    bool fits() const { return m_bFits; }
-
-  private:
-    KeyVal* m_pKeyVal;
-    unsigned int m_nRoom;
-    unsigned int m_nCount = 0;
-    bool m_bFits = true;
-};
-
 }  // namespace
 
 void keyval_str2st(const std::string& p_strParameters, KeyVal* p_pKeyVal, unsigned int* p_pnCount) {
-    RecordSink objSink(p_pKeyVal, UINT_MAX);  // the caller promised room for every group
-    luxtune::scanPairText(p_strParameters, objSink);
-    *p_pnCount = objSink.count();
+    // The caller promised room for every group.
+    luxtune::storePairRecords(p_strParameters, p_pKeyVal, UINT_MAX, *p_pnCount);
 }
 
 bool keyval_str2st(const std::string& p_strParameters, KeyVal* p_pKeyVal, unsigned int* p_pnCount,
                    unsigned int p_nRoom) {
-    RecordSink objSink(p_pKeyVal, p_nRoom);
-    luxtune::scanPairText(p_strParameters, objSink);
-    *p_pnCount = objSink.fits() ? objSink.count() : 0;
-    return objSink.fits();
+    unsigned int nCount = 0;
+    bool bFits = luxtune::storePairRecords(p_strParameters, p_pKeyVal, p_nRoom, nCount);
+    *p_pnCount = bFits ? nCount : 0;
+    return bFits;
 }
 
 void keyval_st2str(std::string& p_strParameters, KeyVal* p_pKeyVal, unsigned int p_nCount) {
