@@ -62,6 +62,30 @@ BENCHMARK_CAPTURE(BM_KeyLookup, middle, 1554u);
 BENCHMARK_CAPTURE(BM_KeyLookup, last, 773u);
 BENCHMARK_CAPTURE(BM_KeyLookup, miss, 99999u);
 
+// A miss must check the switch file for its trace; without that it costs what a hit does.
+void BM_Floor_KeyLookupMiss(benchmark::State& state) {
+    for (auto _ : state)
+        updateDebugLevel();
+}
+BENCHMARK(BM_Floor_KeyLookupMiss);
+
+// The catalogue's lookups, which the host and the tools use; no trace on a miss.
+void BM_KeyById(benchmark::State& state, u32 p_nKey) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(findSensorKeyById(p_nKey));
+}
+BENCHMARK_CAPTURE(BM_KeyById, first, 8240u);
+BENCHMARK_CAPTURE(BM_KeyById, last, 773u);
+BENCHMARK_CAPTURE(BM_KeyById, miss, 99999u);
+
+void BM_KeyByName(benchmark::State& state, const char* p_szName) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(findSensorKeyByName(p_szName));
+}
+BENCHMARK_CAPTURE(BM_KeyByName, first, "KEY__DDE_MANUAL_STRG");
+BENCHMARK_CAPTURE(BM_KeyByName, last, "KEY_WB_BG");
+BENCHMARK_CAPTURE(BM_KeyByName, miss, "KEY_NO_SUCH_KEY");
+
 void BM_SetParameter(benchmark::State& state) {
     ISensorController& objCtl = controller();
     int nValue = 0;

@@ -80,6 +80,85 @@ constexpr std::array<SensorKeyInfo, kRowCount> makeCatalogue() {
 
 constexpr std::array<SensorKeyInfo, kRowCount> kCatalogue = makeCatalogue();
 
+// The lookups' indexes, made by the compiler from the key list, so there is nothing to build at
+// run time and nothing for threads to race on. By id: a direct table from key id to row. By
+// name: the rows in name order, searched in a fixed number of steps. Either way a miss costs
+// what a hit does.
+using RowNumber = u8;
+constexpr RowNumber kNoRow = 0xFF;
+static_assert(kRowCount < kNoRow, "row numbers fit a byte");
+
+constexpr u32 maxKeyId() {
+    u32 nMax = 0;
+    for (const Row& row : kRows)
+        nMax = row.nKey > nMax ? row.nKey : nMax;
+    return nMax;
+}
+constexpr u32 kMaxKeyId = maxKeyId();
+using RowById = std::array<RowNumber, kMaxKeyId + 1>;
+
+// The row of each key id; a second row with one id would leave the table marked with kNoRow at 0.
+constexpr RowById makeRowById() {
+    RowById arr{};
+    for (RowNumber& nRow : arr)
+        nRow = kNoRow;
+    for (u32 i = 0; i < kRowCount; ++i)
+        arr[kRows[i].nKey] = arr[kRows[i].nKey] == kNoRow ? static_cast<RowNumber>(i) : kNoRow;
+    return arr;
+}
+constexpr RowById kRowById = makeRowById();
+
+constexpr bool everyIdOnce() {
+    for (u32 i = 0; i < kRowCount; ++i) {
+        if (kRowById[kRows[i].nKey] != i) return false;
+    }
+    return true;
+}
+static_assert(everyIdOnce(), "no key id occurs twice");
+
+constexpr int compareNames(const char* p_szA, const char* p_szB) {
+    for (; *p_szA && *p_szA == *p_szB; ++p_szA, ++p_szB) {
+    }
+    return static_cast<unsigned char>(*p_szA) - static_cast<unsigned char>(*p_szB);
+}
+
+using RowOrder = std::array<RowNumber, kRowCount>;
+
+constexpr RowOrder makeNameOrder() {
+    RowOrder arr{};
+    for (u32 i = 0; i < kRowCount; ++i) {
+        u32 j = i;
+        for (; j > 0 && compareNames(kRows[i].szName, kRows[arr[j - 1]].szName) < 0; --j)
+            arr[j] = arr[j - 1];
+        arr[j] = static_cast<RowNumber>(i);
+    }
+    return arr;
+}
+constexpr RowOrder kByName = makeNameOrder();
+
+constexpr bool everyNameOnce() {
+    for (u32 i = 1; i < kRowCount; ++i) {
+        if (compareNames(kRows[kByName[i - 1]].szName, kRows[kByName[i]].szName) >= 0) return false;
+    }
+    return true;
+}
+static_assert(everyNameOnce(), "no key name occurs twice");
+
+// The row of the key in the table as init builds it, -1 when the key is not there.
+int rowOfKey(u32 p_nKey) {
+    return p_nKey <= kMaxKeyId && kRowById[p_nKey] != kNoRow ? kRowById[p_nKey] : -1;
+}
+
+int rowOfName(const char* p_szName) {
+    u32 nBase = 0;  // a branch-free lower bound: the steps depend only on the row count
+    for (u32 nLeft = kRowCount; nLeft > 1; nLeft -= nLeft / 2) {
+        if (strcmp(kRows[kByName[nBase + nLeft / 2]].szName, p_szName) < 0) nBase += nLeft / 2;
+    }
+    if (strcmp(kRows[kByName[nBase]].szName, p_szName) < 0) ++nBase;  // past the last row
+    return nBase < kRowCount && strcmp(kRows[kByName[nBase]].szName, p_szName) == 0 ? kByName[nBase]
+                                                                                    : -1;
+}
+
 }  // namespace
 
 int ISensorController::fillKeyCmdMap(keycmd* p_pMap) {
@@ -112,7 +191,16 @@ void ISensorController::buildKeyCmdMap(const Site& p_site) {
 }
 
 int ISensorController::findFromKeyCmdMap(const keycmd* p_pMap, u32 p_nKey, keycmd& p_stKeyCmd) {
-    for (s32 i = 0; p_pMap && i < m_nKeyCmdSum; ++i) {
+    // The controller's own table is built in list order, so the index names the row; a table a
+    // host passes may be ordered otherwise and is searched row by row.
+    if (p_pMap && p_pMap == m_pKeyCmdMap) {
+        int nRow = rowOfKey(p_nKey);
+        if (nRow >= 0 && nRow < m_nKeyCmdSum && p_pMap[nRow].nKey == p_nKey) {
+            p_stKeyCmd = p_pMap[nRow];
+            return nRow;
+        }
+    }
+    for (s32 i = 0; p_pMap && p_pMap != m_pKeyCmdMap && i < m_nKeyCmdSum; ++i) {
         if (p_pMap[i].nKey == p_nKey) {
             p_stKeyCmd = p_pMap[i];
             return i;
@@ -131,16 +219,11 @@ const SensorKeyInfo* getSensorKeyInfo(u32 p_nIndex) {
 }
 
 const SensorKeyInfo* findSensorKeyById(u32 p_nKey) {
-    for (const SensorKeyInfo& info : kCatalogue) {
-        if (info.nKey == p_nKey) return &info;
-    }
-    return nullptr;
+    int nRow = rowOfKey(p_nKey);
+    return nRow < 0 ? nullptr : &kCatalogue[static_cast<u32>(nRow)];
 }
 
 const SensorKeyInfo* findSensorKeyByName(const char* p_szName) {
-    if (!p_szName) return nullptr;
-    for (const SensorKeyInfo& info : kCatalogue) {
-        if (strcmp(info.szName, p_szName) == 0) return &info;
-    }
-    return nullptr;
+    int nRow = p_szName ? rowOfName(p_szName) : -1;
+    return nRow < 0 ? nullptr : &kCatalogue[static_cast<u32>(nRow)];
 }

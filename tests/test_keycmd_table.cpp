@@ -3,10 +3,12 @@
 // whose command differs from the key, the rows without handler and the names cut at 32.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Captured.h"
 #include "ControllerAccess.h"
@@ -164,6 +166,19 @@ TEST_F(KeyCmdTableTest, MissLeavesTheRecordAndTracesOnlyAboveLevel5) {
     EXPECT_FALSE(root().exists("/mnt/mtd/log/SensorError.log"));
 }
 
+TEST_F(KeyCmdTableTest, AHostsOwnTableIsSearchedInItsOwnOrder) {
+    // The controller's table follows the key list; a host's copy in another order must still
+    // answer its own row numbers.
+    std::vector<keycmd> vecReversed(Access::table(m_objCtl), Access::table(m_objCtl) + 165);
+    std::reverse(vecReversed.begin(), vecReversed.end());
+    keycmd rec{};
+    EXPECT_EQ(164, m_objCtl.findFromKeyCmdMap(vecReversed.data(), 8240, rec));
+    EXPECT_EQ(8240u, rec.nKey);
+    EXPECT_EQ(0, m_objCtl.findFromKeyCmdMap(vecReversed.data(), 773, rec));
+    captured([&] { EXPECT_EQ(-1, m_objCtl.findFromKeyCmdMap(vecReversed.data(), 201, rec)); });
+    EXPECT_EQ(0, m_objCtl.findFromKeyCmdMap(Access::table(m_objCtl), 8240, rec));
+}
+
 TEST_F(KeyCmdTableTest, CatalogueFollowsTheTableWithFullNames) {
     ASSERT_EQ(165u, getSensorKeyCount());
     EXPECT_EQ(nullptr, getSensorKeyInfo(165));
@@ -176,8 +191,11 @@ TEST_F(KeyCmdTableTest, CatalogueFollowsTheTableWithFullNames) {
         EXPECT_EQ(pInfo, findSensorKeyById(pInfo->nKey));
     }
     EXPECT_STREQ("KEY_MIXSTREAM_THERMAL_TO_VISION_SYNC_FOV", findSensorKeyById(8104)->szName);
-    EXPECT_EQ(nullptr, findSensorKeyByName("KEY_NOTHING"));
-    EXPECT_EQ(nullptr, findSensorKeyById(201));
+    // Misses before the first name, after the last, next to names and past the largest id.
+    for (const char* szName : {"KEY_NOTHING", "", "A", "~", "KEY_WB_B", "KEY_WB_BG_", "key_wb_bg"})
+        EXPECT_EQ(nullptr, findSensorKeyByName(szName)) << szName;
+    for (u32 nKey : {0u, 201u, 9405u + 2, 0xFFFFFFFFu})
+        EXPECT_EQ(nullptr, findSensorKeyById(nKey)) << nKey;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "Captured.h"
 #include "ControllerFixture.h"
+#include "PairText.h"
 #include "SensorKeyVal.h"
 
 namespace {
@@ -70,6 +71,66 @@ TEST(PairTextTest, StrayClosingBracketsReadFromTheNextOpeningOne) {
     Pairs expected(5001, {1, 2});
     expected.push_back({3, 4});
     EXPECT_EQ(expected, decode(std::string(5000, ')') + "(1,2)(3,4)"));
+}
+
+// What the scanner reports, one word per group or skipped piece, in order: C, E or T (closed,
+// empty, to the end) with the group's place, what it read and the record; "skip" words name
+// the kind and quote the text.
+class ScanLog : public luxtune::PairTextVisitor {
+  public:
+    explicit ScanLog(const std::string& p_strText) : m_strText(p_strText) {}
+    bool group(const luxtune::PairGroup& g) override {
+        const char* szForm = g.eForm == luxtune::PairGroupForm::kClosed  ? "C"
+                             : g.eForm == luxtune::PairGroupForm::kEmpty ? "E"
+                                                                         : "T";
+        m_strLog += std::string(szForm) + std::to_string(g.nAt) + "+" + std::to_string(g.nLength) +
+                    " read " + std::to_string(g.nReadAt) + "-" + std::to_string(g.nReadEnd) +
+                    (g.bKeyRead ? " k" : "") + (g.bValueRead ? " v" : "") +
+                    (g.bWrapped ? " wrapped" : "") + " (" +
+                    std::to_string(static_cast<int>(g.stRecord.key)) + "," +
+                    std::to_string(static_cast<int>(g.stRecord.value)) + "); ";
+        return true;
+    }
+    void skipped(const luxtune::PairSkip& p) override {
+        const char* szKind = p.eKind == luxtune::PairSkipKind::kBetween   ? "between"
+                             : p.eKind == luxtune::PairSkipKind::kInGroup ? "in group"
+                                                                          : "unclosed";
+        m_strLog += std::string(szKind) + " '" + m_strText.substr(p.nAt, p.nLength) + "'@" +
+                    std::to_string(p.nAt) + "; ";
+    }
+    const std::string& log() const { return m_strLog; }
+
+  private:
+    const std::string& m_strText;
+    std::string m_strLog;
+};
+
+TEST(PairTextTest, TheScanReportsEachGroupAndEachSkippedPieceWithItsPlace) {
+    const struct {
+        std::string strText;
+        const char* szLog;
+    } cases[] = {
+        {"(34,60 )", "C0+8 read 0-6 k v (34,60); in group ' '@6; "},
+        {")(34,50)", "E0+1 read 0-0 (0,0); C1+7 read 1-7 k v (34,50); "},
+        {")x(1,2)y(3",
+         "T0+1 read 2-6 k v (1,2); between 'x'@1; C2+5 read 2-6 k v (1,2); between 'y'@7; "
+         "unclosed '(3'@8; "},
+        {"a(34 ,5)(,)b",
+         "between 'a'@0; C1+7 read 1-4 k (34,0); in group ' ,5'@4; "
+         "C8+3 read 8-9 (34,0); in group ','@9; between 'b'@11; "},
+        {"(1,4294967296)(-2147483649,-2147483648)",
+         "C0+14 read 0-13 k v wrapped (1,0); C14+25 read 14-38 k v wrapped "
+         "(2147483647,-2147483648); "},
+        {"(4,5)))", "C0+5 read 0-4 k v (4,5); between '))'@5; "},
+        {"(8,9)(", "C0+5 read 0-4 k v (8,9); unclosed '('@5; "},
+        {"abc", "between 'abc'@0; "},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        ScanLog objLog(c.strText);
+        luxtune::scanPairText(c.strText, objLog);
+        EXPECT_EQ(c.szLog, objLog.log()) << c.strText;
+    }
 }
 
 TEST(PairTextTest, PrintingAppendsSignedGroups) {

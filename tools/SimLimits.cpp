@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 
 #include "IaSim.h"
+#include "PairText.h"
 #include "SensorKeyVal.h"
 #include "SimFormat.h"
 #include "SimKeys.h"
@@ -30,15 +30,86 @@ std::string entriesText(const Limits& p_stLimits) {
     return strText;
 }
 
-bool wellFormedGroup(const std::string& p_strGroup) {
-    static const std::regex s_objGroup(R"(\(\s*[-+]?\d+,\s*[-+]?\d+\))");
-    return std::regex_match(p_strGroup, s_objGroup);
-}
+// What the library's own scan of a pair text reads differently from what the text seems to say,
+// told as what the library then does. Texts are quoted short and the list is bounded, so a
+// hostile text cannot make the answer huge.
+class PairTextChecker : public luxtune::PairTextVisitor {
+  public:
+    explicit PairTextChecker(const std::string& p_strText) : m_strText(p_strText) {}
 
-// Text between groups that the decoder skips; separators are expected there.
-bool strayText(const std::string& p_strBetween) {
-    return p_strBetween.find_first_not_of(" ,;\t") != std::string::npos;
-}
+    bool group(const luxtune::PairGroup& p_stGroup) override {
+        std::string strSends = "the library sends " + record(p_stGroup.stRecord);
+        if (p_stGroup.eForm == luxtune::PairGroupForm::kEmpty)
+            add(at(p_stGroup.nAt) + " makes an empty group: " + strSends +
+                ", the previous numbers" + " again");
+        else if (p_stGroup.eForm == luxtune::PairGroupForm::kToEnd)
+            add(at(p_stGroup.nAt) + " comes before the next '(': the library reads a group from " +
+                "that '(' to the end of the text and sends " + record(p_stGroup.stRecord));
+        else
+            checkClosed(p_stGroup, strSends);
+        return true;
+    }
+
+    void skipped(const luxtune::PairSkip& p_stSkip) override {
+        std::string strText = m_strText.substr(p_stSkip.nAt, p_stSkip.nLength);
+        if (p_stSkip.eKind == luxtune::PairSkipKind::kUnclosed)
+            add(quoted(strText) + " has no closing bracket");
+        else if (p_stSkip.eKind == luxtune::PairSkipKind::kBetween &&
+                 strText.find_first_not_of(" ,;\t") != std::string::npos)  // separators are fine
+            add(quoted(strText) + " lies outside any group and is skipped");
+    }
+
+    std::vector<std::string> problems() {
+        if (m_nUnlisted > 0)
+            m_vecProblems.push_back(std::to_string(m_nUnlisted) + " more problems are not listed");
+        return m_vecProblems;
+    }
+
+  private:
+    static constexpr size_t kListed = 20;
+    static constexpr size_t kQuoted = 40;
+
+    void checkClosed(const luxtune::PairGroup& p_stGroup, const std::string& p_strSends) {
+        std::string strGroup = quoted(m_strText.substr(p_stGroup.nAt, p_stGroup.nLength)) +
+                               " is not a (key,value) group of two numbers: ";
+        size_t nRest = p_stGroup.nAt + p_stGroup.nLength - 1 - p_stGroup.nReadEnd;
+        std::string strRest = m_strText.substr(p_stGroup.nReadEnd, nRest);
+        if (!p_stGroup.bKeyRead || !p_stGroup.bValueRead)
+            add(strGroup + p_strSends + ", " +
+                (p_stGroup.bKeyRead ? "the value" : "key and value") + " kept from before");
+        else if (!blank(strRest))
+            add(strGroup + "the library reads " + record(p_stGroup.stRecord) + " and skips " +
+                quoted(strRest));
+        else if (p_stGroup.bWrapped)
+            add(quoted(m_strText.substr(p_stGroup.nAt, p_stGroup.nLength)) +
+                " holds a number that does not fit 32 bits: " + p_strSends);
+    }
+
+    void add(const std::string& p_strProblem) {
+        if (m_vecProblems.size() < kListed)
+            m_vecProblems.push_back(p_strProblem);
+        else
+            ++m_nUnlisted;
+    }
+
+    static bool blank(const std::string& p_strText) {
+        return std::all_of(p_strText.begin(), p_strText.end(),
+                           [](char c) { return isspace(static_cast<unsigned char>(c)) != 0; });
+    }
+    static std::string quoted(const std::string& p_strText) {
+        if (p_strText.size() <= kQuoted) return "'" + p_strText + "'";
+        return "'" + p_strText.substr(0, kQuoted - 3) + "...'";
+    }
+    static std::string at(size_t p_nAt) { return "')' at character " + std::to_string(p_nAt + 1); }
+    static std::string record(const KeyVal& p_stRec) {
+        return "(" + std::to_string(static_cast<int>(p_stRec.key)) + "," +
+               std::to_string(static_cast<int>(p_stRec.value)) + ")";
+    }
+
+    const std::string& m_strText;
+    std::vector<std::string> m_vecProblems;
+    size_t m_nUnlisted = 0;
+};
 
 }  // namespace
 
@@ -128,26 +199,9 @@ std::string unknownKeyProblem(u32 p_nKey) {
 }
 
 std::vector<std::string> pairTextProblems(const std::string& p_strText) {
-    std::vector<std::string> vecProblems;
-    size_t nAt = 0;
-    while (nAt < p_strText.size()) {
-        size_t nOpen = p_strText.find('(', nAt);
-        std::string strBetween =
-            p_strText.substr(nAt, nOpen == std::string::npos ? nOpen : nOpen - nAt);
-        if (strayText(strBetween))
-            vecProblems.push_back("'" + strBetween + "' lies outside any group and is skipped");
-        if (nOpen == std::string::npos) break;
-        size_t nClose = p_strText.find(')', nOpen);
-        if (nClose == std::string::npos) {
-            vecProblems.push_back("'" + p_strText.substr(nOpen) + "' has no closing bracket");
-            break;
-        }
-        std::string strGroup = p_strText.substr(nOpen, nClose - nOpen + 1);
-        if (!wellFormedGroup(strGroup))
-            vecProblems.push_back("'" + strGroup + "' is not a (key,value) group of two numbers");
-        nAt = nClose + 1;
-    }
-    return vecProblems;
+    PairTextChecker objChecker(p_strText);
+    luxtune::scanPairText(p_strText, objChecker);
+    return objChecker.problems();
 }
 
 std::vector<KeyVal> decodePairText(const std::string& p_strText) {
