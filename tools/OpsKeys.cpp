@@ -2,11 +2,11 @@
 // Operations on single keys: the listing, reads, writes and restores.
 #include <algorithm>
 
+#include "LibraryFacts.h"
 #include "SimFormat.h"
 #include "SimKeys.h"
 #include "SimLimits.h"
 #include "SimOps.h"
-#include "internal/KeyTraits.h"
 
 namespace simops {
 

@@ -2,14 +2,12 @@
 // Operations on time: the clock, the day/night state, the scheduler and why it chose a scheme.
 #include <map>
 
+#include "ControllerInspection.h"
 #include "IaSim.h"
 #include "SimFormat.h"
 #include "SimOps.h"
 #include "SimSignals.h"
 #include "ZqSim.h"
-#include "internal/ControllerInternals.h"
-
-using Internals = luxtune::ControllerInternals;
 
 namespace simops {
 
@@ -105,9 +103,10 @@ SchemeChange changeOver(SimCamera& p_objCamera, int p_nChannel, int p_nBefore) {
 }  // namespace
 
 std::string selectionOf(ISensorController& p_objController) {
-    if (Internals::schemeByDN(p_objController)) return "day/night";
-    if (!Internals::schemeByTime(p_objController)) return "manual";
-    return Internals::lprScheme(p_objController) ? "time, else day/night" : "time";
+    luxtune::ControllerInspection stView = luxtune::inspectController(p_objController, false);
+    if (stView.bSchemeByDayNight) return "day/night";
+    if (!stView.bSchemeByTime) return "manual";
+    return stView.bLprScheme ? "time, else day/night" : "time";
 }
 
 ScheduleReport schedule(SimCamera& p_objCamera, int p_nChannel) {

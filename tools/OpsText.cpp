@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "IaSim.h"
+#include "LibraryFacts.h"
 #include "SensorKeyVal.h"
 #include "SimFormat.h"
 #include "SimKeys.h"
 #include "SimLimits.h"
 #include "SimOps.h"
-#include "internal/KeyTraits.h"
 
 namespace simops {
 

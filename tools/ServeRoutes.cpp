@@ -11,14 +11,13 @@
 
 #include "ApiAssets.h"
 #include "IaSim.h"
+#include "LibraryFacts.h"
 #include "ServeBody.h"
 #include "SimFormat.h"
 #include "SimKeys.h"
 #include "SimOps.h"
 #include "SimSignals.h"
 #include "StyleDiff.h"
-#include "internal/DevicePaths.h"
-#include "internal/DeviceTypes.h"
 
 namespace webapi {
 

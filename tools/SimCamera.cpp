@@ -10,22 +10,21 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ControllerInspection.h"
 #include "IaSim.h"
+#include "LibraryFacts.h"
 #include "SensorFile.h"
 #include "SimFormat.h"
 #include "SimMemo.h"
 #include "ZqSim.h"
-#include "internal/ControllerInternals.h"
-#include "internal/DevicePaths.h"
 
 namespace fs = std::filesystem;
-using Internals = luxtune::ControllerInternals;
 
 namespace {
 
-constexpr const char* kMachineInfo = "/mnt/mtd/code/factory_setting/machineinfo.ini";
-constexpr const char* kModuleConfig = "/hd1/moduleConfig/moduleConfig.xml";
-constexpr const char* kSchemeFolder = "/mnt/mtd/code/config_file";
+constexpr const char* kMachineInfo = luxtune::paths::kMachineInfo;
+constexpr const char* kModuleConfig = luxtune::paths::kModuleConfig;
+constexpr const char* kSchemeFolder = luxtune::paths::kSchemeDir;
 constexpr u32 kDefaultSchemeCount = 4;
 
 // The leading "#" lines of a machine information file, which say what the device is.
@@ -226,23 +225,17 @@ int SimCamera::cameraId(int p_nChannel) const {
 }
 
 bool SimCamera::thermalChannel(int p_nChannel) const {
-    switch (device().objInfo.getDeviceType()) {
-        case DeviceType::THERMAL_DEVICE:
-        case DeviceType::THERMAL_DOUBLE_SENSOR_DEVICE:
-        case DeviceType::THERMAL_DOUBLE_SENSOR_DOME_DEVICE:
-        case DeviceType::THERMAL_IPDOME:
-        case DeviceType::DOMECORE_THERMAL_DEVICE:
-            return cameraId(p_nChannel) == 2;
-        default:
-            return false;
-    }
+    return luxtune::isThermalPairDevice(device().objInfo.getDeviceType()) &&
+           cameraId(p_nChannel) == 2;
 }
 
 u32 SimCamera::schemeCount(int p_nChannel) const {
     // A running controller knows best: it falls back to 4 schemes for a count it cannot use.
     auto it = m_mapControllers.find(p_nChannel);
-    if (it != m_mapControllers.end() && Internals::hasSchemes(*it->second))
-        return Internals::sysConf(*it->second).nSchemeSum;
+    if (it != m_mapControllers.end()) {
+        luxtune::ControllerInspection stView = luxtune::inspectController(*it->second, false);
+        if (stView.bHasSchemes) return stView.nSchemeSum;
+    }
     std::vector<ModuleConfigure> vecModules = modules();
     size_t nIndex = static_cast<size_t>(p_nChannel - 1);
     u32 nCount = kDefaultSchemeCount;
@@ -265,19 +258,7 @@ int SimCamera::currentScheme(int p_nChannel) {
 }
 
 std::vector<KeyVal> SimCamera::schemeRecords(int p_nChannel, u32 p_nScheme) {
-    ISensorController& objController = running(p_nChannel);
-    std::lock_guard<std::recursive_mutex> objLock(Internals::schemeLock(objController));
-    if (!Internals::hasSchemes(objController) ||
-        p_nScheme > Internals::sysConf(objController).nSchemeSum)
-        return {};
-    const KeyVal* pRecords = Internals::scheme(objController, p_nScheme);
-    // The controller's lock-free cache writes words whole beside this lock: read them so too.
-    std::vector<KeyVal> vecRecords(Internals::keyValSum(objController));
-    for (size_t i = 0; i < vecRecords.size(); ++i) {
-        vecRecords[i].key = __atomic_load_n(&pRecords[i].key, __ATOMIC_RELAXED);
-        vecRecords[i].value = __atomic_load_n(&pRecords[i].value, __ATOMIC_RELAXED);
-    }
-    return vecRecords;
+    return luxtune::inspectScheme(running(p_nChannel), p_nScheme);
 }
 
 void SimCamera::forgetStyle(int p_nChannel) {
@@ -315,12 +296,11 @@ std::string SimCamera::schemeFile(int p_nChannel, u32 p_nScheme) const {
 
 std::vector<SimCamera::Unflushed> SimCamera::unflushed(int p_nChannel) {
     std::vector<Unflushed> vecUnflushed;
-    ISensorController& objController = running(p_nChannel);
-    if (!Internals::hasSchemes(objController)) return vecUnflushed;
-    u32 nSchemes = schemeCount(p_nChannel);
-    for (u32 s = 0; s < nSchemes; ++s) {
+    // Every scheme read at once: a change beside this look is seen in all of them or none.
+    luxtune::ControllerInspection stView = luxtune::inspectController(running(p_nChannel), true);
+    for (u32 s = 0; s < stView.nSchemeSum; ++s) {
         std::string strFile = schemeFile(p_nChannel, s);
-        if (!fileHolds(strFile, schemeRecords(p_nChannel, s)))
+        if (!fileHolds(strFile, stView.vecSchemes[s]))
             vecUnflushed.push_back({p_nChannel, s, strFile});
     }
     return vecUnflushed;

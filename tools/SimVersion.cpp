@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
+#include "ControllerInspection.h"
 #include "ISensorController.h"
 #include "SimOptions.h"
-#include "internal/ControllerInternals.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ u32 layoutVersion() {
     u32 nVersion = 0;
     {
         ISensorController objController;
-        nVersion = luxtune::ControllerInternals::version(objController);
+        nVersion = luxtune::inspectController(objController, false).nLayoutVersion;
     }
     fflush(stdout);
     if (fdSaved >= 0) dup2(fdSaved, STDOUT_FILENO);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "internal/XmlText.h"
+#include "LibraryFacts.h"
 
 namespace stylediff {
 
