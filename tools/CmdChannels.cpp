@@ -53,6 +53,8 @@ std::string initText(const InitReport& r) {
            "\nISP calls during init " + std::to_string(r.ispCalls) + "\n";
 }
 
+namespace {
+
 Reply cmdDevice(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     DeviceReport stDevice = simops::device(p_objCamera, p_vecArgs.empty() ? "" : p_vecArgs[0]);
     Reply stReply = replyOf(stDevice, deviceText(stDevice));
@@ -92,4 +94,31 @@ Reply cmdChannel(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
 Reply cmdStatus(SimCamera& p_objCamera, const SimArgs&) {
     StatusReport stStatus = simops::status(p_objCamera);
     return replyOf(stStatus, statusText(stStatus));
+}
+
+}  // namespace
+
+std::vector<SimCommand> channelCommands() {
+    return {
+        {"device", "device [name]", 0, 1,
+         "show the device, or choose a variant (before the first init)",
+         "The variants are bullet, dome, lpr, thermal-dual and thermal. A root that already holds "
+         "another device's schemes keeps its device.\n  device dome",
+         cmdDevice},
+        {"init", "init [channel]", 0, 1, "start a channel's controller",
+         "Builds the style and the factory values, creates the scheme files, applies scheme 0 "
+         "and starts the scheduler thread. A false init exits 3 in a script. A command that "
+         "needs the selected channel starts it on its own when the session has not started it "
+         "yet, so init is needed only for another channel, or again after uinit.\n"
+         "  init; init 2",
+         cmdInit},
+        {"uinit", "uinit [channel]", 0, 1, "stop a channel's controller",
+         "Changes never flushed in a --root session are lost: a warning says which.\n  uinit 1",
+         cmdUinit},
+        {"channel", "channel [n]", 0, 1, "show or select the channel later commands address",
+         "  channel 2", cmdChannel},
+        {"status", "status", 0, 0,
+         "show the device, the root, the clock and every channel (its scheme and switching)", "",
+         cmdStatus},
+    };
 }

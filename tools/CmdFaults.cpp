@@ -60,8 +60,6 @@ Reply faultReply(const FaultReport& r, bool p_bActed) {
     return p_bActed ? actionOf(r, faultText(r)) : replyOf(r, faultText(r));
 }
 
-}  // namespace
-
 Reply cmdFail(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     if (p_vecArgs.size() == 1) {
         if (p_vecArgs[0] != "clear") throw CommandError("usage: fail <cmd> [option] <status>");
@@ -101,4 +99,29 @@ Reply cmdFaults(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera), false);
     if (p_vecArgs[0] != "clear") throw CommandError("usage: faults [clear]");
     return faultReply(simops::clearFaults(p_objCamera), true);
+}
+
+}  // namespace
+
+std::vector<SimCommand> faultCommands() {
+    return {
+        {"fail", "fail <cmd> [option] <status>", 1, 3,
+         "make ISP calls answer a status (0 or fail clear: no longer)",
+         "The command is a key (its ISP command is used), a number or any; the option is set, "
+         "get, range, correct, exec-status or any.\n  fail brightness set -5\n  fail any get -1\n"
+         "  fail clear",
+         cmdFail},
+        {"disk", "disk [full|ro|ok]", 0, 1, "make the disk full, read-only, or healthy again", "",
+         cmdDisk},
+        {"powercut", "powercut [<n> [outcome]|off]", 0, 2,
+         "cut the power at the n-th disk operation from now",
+         "The outcome is what unsynced data becomes: lost (the default), kept, empty or torn. "
+         "After the cut every file operation fails until powercut off.\n  powercut 3; flush",
+         cmdPowerCut},
+        {"unreadable", "unreadable [<path part>|off]", 0, 1,
+         "files whose path holds the text cannot be read", "  unreadable sensor1_0.cfg",
+         cmdUnreadable},
+        {"faults", "faults [clear]", 0, 1, "show every injected fault, or clear them all", "",
+         cmdFaults},
+    };
 }

@@ -147,10 +147,17 @@ Request requestOf(const SimArgs& p_vecArgs) {
     return stRequest;
 }
 
-}  // namespace
-
 Reply helpKeysTopic(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     Request stRequest = requestOf(p_vecArgs);
     KeyHelpReport stReport = helpOf(p_objCamera, stRequest.strFilter);
     return replyOf(stReport, stRequest.bMarkdown ? markdownPage(stReport) : plainText(stReport));
+}
+
+}  // namespace
+
+HelpTopic keysHelpTopic() {
+    return {"keys",
+            "every key: id, ISP command, handler, type, range or menu, and what it sets (a filter "
+            "keeps names that hold it; --markdown prints the API reference's key page)",
+            helpKeysTopic, Needs::kChannel};
 }

@@ -147,8 +147,6 @@ std::string setText(const SetReport& p_stReport) {
     return strText;
 }
 
-}  // namespace
-
 Reply cmdList(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     KeyListing stListing =
         simops::listKeys(p_objCamera, p_objCamera.channel(), p_vecArgs.empty() ? "" : p_vecArgs[0]);
@@ -213,4 +211,36 @@ Reply cmdRestore(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     if (stReport.status != 0)
         stReply.strFailure = stReport.name + " restore: " + statusText(stReport.status);
     return stReply;
+}
+
+}  // namespace
+
+std::vector<SimCommand> keyCommands() {
+    return {
+        {"list", "list [filter]", 0, 1,
+         "every key in columns: id, type, range, step, default, values, command, flags",
+         "Like v4l2-ctl -L: a key a line, in columns: short name, id, (type), min, max and step "
+         "of a range (a menu's entries follow on their own lines), default (the factory "
+         "scheme's value), value (the current scheme's), schemes (every user scheme's, * marks "
+         "the current one), the ISP command and handler, and flags: action (a one-shot action, "
+         "no value to keep), cache-only (kept in the schemes, never sent to the ISP), hidden "
+         "(the settings page never shows it) and the key's traits. The range or menu comes from "
+         "the dynamic style, else from the ISP's profile. The filter keeps names that hold it."
+         "\n  list\n  list shutter\n  list --json",
+         cmdList, Needs::kChannel},
+        {"get", "get <key>[,<key>...] ...", 1, kAnyCount,
+         "read keys from the current scheme, a menu value with its label (-q: bare values)",
+         "Keys by table name (KEY_BRIGHTNESS), short name (brightness, any case) or id. Like "
+         "v4l2-ctl -C.\n  get brightness\n  get -q brightness,contrast\n  get --json 34",
+         cmdGet, Needs::kChannel},
+        {"set", "set <key>=<value>[,...] [nocache]", 1, kAnyCount,
+         "apply values (set <key> <value> also works), cached unless nocache",
+         "Like v4l2-ctl -c. A value is a number or a menu entry's label. Values outside the "
+         "key's range or menu and ids outside the table are warnings, errors with --strict. The "
+         "first key the library refuses ends the command (exit 3 in a script).\n"
+         "  set brightness=70,contrast=40\n  set KEY_WDR_MODE auto\n  set 34 70 nocache",
+         cmdSet, Needs::kChannel},
+        {"restore", "restore <key>", 1, 1, "send the current scheme's value again", "", cmdRestore,
+         Needs::kChannel},
+    };
 }

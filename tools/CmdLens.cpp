@@ -88,8 +88,6 @@ Reply failedUnless(bool p_bOk, Reply p_stReply, const std::string& p_strWhat) {
     return p_stReply;
 }
 
-}  // namespace
-
 Reply cmdZoom(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     int nTarget = 0;
     std::string strAction = actionOf(p_vecArgs, "in", "out", nTarget);
@@ -182,4 +180,28 @@ Reply cmdVersion(SimCamera& p_objCamera, const SimArgs&) {
     stReply.optBare = r.camera + "\n";
     if (!r.ok) stReply.strFailure = "the ISP gave no version";
     return stReply;
+}
+
+}  // namespace
+
+std::vector<SimCommand> lensCommands() {
+    return {
+        {"zoom", "zoom [in|out|position]", 0, 1, "show the zoom position and ratio, or move it",
+         "Under the lens lock the library answers done and sends nothing: the command says so.",
+         cmdZoom, Needs::kChannel},
+        {"focus", "focus [far|near|position]", 0, 1, "show the focus position, or move it", "",
+         cmdFocus, Needs::kChannel},
+        {"iris", "iris [up|down|code]", 0, 1, "show the aperture code, or open, close or set it",
+         "", cmdIris, Needs::kChannel},
+        {"shutter", "shutter [up|down|index]", 0, 1,
+         "the maximum shutter's position in the ISP's list", "", cmdShutter, Needs::kChannel},
+        {"light", "light [ir|white] [0|1]", 0, 2, "show or switch a light (one at a time)", "",
+         cmdLight, Needs::kChannel},
+        {"lighttype", "lighttype <n>", 1, 1, "choose the light type (0 to 3)", "", cmdLightType,
+         Needs::kChannel},
+        {"lenslock", "lenslock [on|off]", 0, 1, "show or set the lens lock", "", cmdLensLock,
+         Needs::kChannel},
+        {"version", "version", 0, 0, "the camera version the ISP reports", "", cmdVersion,
+         Needs::kChannel},
+    };
 }

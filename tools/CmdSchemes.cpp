@@ -39,22 +39,14 @@ std::string flushText(const FlushReport& r) {
     return strScheme + (r.hasFile ? " saved\n" : " has no file: nothing saved\n");
 }
 
+}  // namespace
+
 std::string selectionText(const std::string& p_strSelection, int p_nSchemeMode) {
     return "selection " + p_strSelection + " (KEY_SCHEME_MODE " + std::to_string(p_nSchemeMode) +
            " in scheme 0)\n";
 }
 
-std::string scheduleText(const ScheduleReport& r) {
-    std::string strText = "clock " + r.clock + (r.realClock ? "" : " (fixed)") +
-                          ", the ISP reports " + (r.night ? "night" : "day") + ", switching " +
-                          (r.switching ? "on" : "off") + "\n" +
-                          selectionText(r.selection, r.schemeMode);
-    for (const WindowState& stWindow : r.windows)
-        strText += "scheme " + std::to_string(stWindow.scheme) + " window " + stWindow.why + "\n";
-    return strText + "current scheme " + std::to_string(r.current) + ": " + r.rule + "\n";
-}
-
-}  // namespace
+namespace {
 
 Reply cmdScheme(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     SchemeReport stReport =
@@ -148,7 +140,35 @@ Reply cmdTable(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     return replyOf(stTable, strText);
 }
 
-Reply cmdSchedule(SimCamera& p_objCamera, const SimArgs&) {
-    ScheduleReport stReport = simops::schedule(p_objCamera, p_objCamera.channel());
-    return replyOf(stReport, scheduleText(stReport));
+}  // namespace
+
+std::vector<SimCommand> schemeCommands() {
+    return {
+        {"scheme", "scheme [n|factory]", 0, 1, "show or switch the current scheme", "  scheme 1",
+         cmdScheme, Needs::kChannel},
+        {"switching", "switching [on|off]", 0, 1,
+         "show or set whether the scheduler may switch schemes (old name: mode)",
+         "The library's parameter mode: on (1) lets the scheduler switch schemes as the "
+         "selection says, off (0) leaves every switch to the host. mode 1 and mode 0 still work. "
+         "help modes tells switching and selection apart.\n  switching off\n  switching on",
+         cmdSwitching, Needs::kChannel},
+        {"selection", "selection [manual|time|daynight]", 0, 1,
+         "show or set how the scheduler chooses a scheme (KEY_SCHEME_MODE of scheme 0)",
+         "manual: only the host switches schemes; time: by each scheme's time window (schedule "
+         "shows them); daynight: scheme 0 by day, scheme 1 by night. The selection is "
+         "KEY_SCHEME_MODE (0, 1, 2) of scheme 0, which the library takes only while scheme 0 is "
+         "current; the scheduler follows it only while switching is on.\n"
+         "  scheme 0; selection daynight\n  selection",
+         cmdSelection, Needs::kChannel},
+        {"flush", "flush", 0, 0, "save the current scheme to its file",
+         "Checks the scheme's time window first (505, 506, 507), then checks that the file holds "
+         "the scheme: a full or read-only disk makes the save fail (exit 3).",
+         cmdFlush, Needs::kChannel},
+        {"reload", "reload", 0, 0, "go back to the current scheme's file", "", cmdReload,
+         Needs::kChannel},
+        {"reset", "reset", 0, 0, "back to factory values (files recreated)", "", cmdReset,
+         Needs::kChannel},
+        {"table", "table [n|factory]", 0, 1, "print a scheme's keys and values", "", cmdTable,
+         Needs::kChannel},
+    };
 }

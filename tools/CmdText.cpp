@@ -63,8 +63,6 @@ std::string rangeText(const RangeReport& r) {
     return strText;
 }
 
-}  // namespace
-
 Reply cmdSetText(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     PairTextReport stReport = simops::setPairText(p_objCamera, p_objCamera.channel(), p_vecArgs[0],
                                                   cacheArg(p_vecArgs, 1));
@@ -106,4 +104,26 @@ Reply cmdRange(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     Reply stReply = replyOf(stRange, rangeText(stRange));
     stReply.optBare = stRange.hostAnswered ? stRange.hostRange + "\n" : "";
     return stReply;
+}
+
+}  // namespace
+
+std::vector<SimCommand> textCommands() {
+    return {
+        {"setp", "setp <pairtext> [nocache]", 1, 2, "apply a pair text such as (34,50)(2337,128)",
+         "The host's text protocol. Groups that are not (key,value) with two numbers are "
+         "warnings (errors with --strict): the library reads them with the previous value.\n"
+         "  setp (34,61)(2337,99)",
+         cmdSetText, Needs::kChannel},
+        {"getp", "getp <listtext>", 1, 1, "read keys by a list text such as (34,2337)",
+         "  getp (34,2337)", cmdGetText, Needs::kChannel},
+        {"export", "export", 0, 0, "the whole current scheme as a pair text", "", cmdExport,
+         Needs::kChannel},
+        {"range", "range [key]", 0, 1,
+         "a key's default and permitted values; without a key, every command the ISP lists",
+         "The host's range query answers only for the shutter limits, the iris position and the "
+         "near focus limit; for other commands the ISP's own answer is shown and marked so.\n"
+         "  range max_shutter\n  range brightness\n  range",
+         cmdRange, Needs::kChannel},
+    };
 }

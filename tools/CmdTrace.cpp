@@ -117,8 +117,6 @@ double followArgs(const SimArgs& p_vecArgs) {
     return dSeconds;
 }
 
-}  // namespace
-
 Reply cmdIsp(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     IspArgs stArgs = ispArgs(p_vecArgs);
     size_t nFrom = stArgs.optSince ? *stArgs.optSince : p_objCamera.ispMark();
@@ -179,4 +177,31 @@ Reply cmdStyle(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     return actionOf(stReport, "style of channel " + std::to_string(stReport.channel) +
                                   " written to " + stReport.file + " (" +
                                   std::to_string(stReport.bytes) + " bytes)\n");
+}
+
+}  // namespace
+
+std::vector<SimCommand> traceCommands() {
+    return {
+        {"isp", "isp [clear|summary|mark] [--since N]", 0, 3,
+         "print the ISP calls since the mark (the start of your own commands)",
+         "Each call is named by its command: cmd 168 (KEY_WHITE_SWITCH, key 170) is the "
+         "command the table sends KEY_WHITE_SWITCH with. A status other than 0 is shown. The "
+         "listing starts at the mark: a channel started on its own puts it after its start, "
+         "isp mark after every call so far (and says its number), isp clear forgets the calls "
+         "held. --since N lists from the N-th call logged instead.\n"
+         "  isp mark; set brightness=70; isp\n  isp --since 0",
+         cmdIsp},
+        {"trace", "trace -f [--for SECONDS]", 1, 3,
+         "follow the ISP calls as they come, until Ctrl-C or for SECONDS",
+         "The scheduler's calls (its day/night reads, its scheme switches) show as they happen. "
+         "A run of identical calls shows at its first call, and again with its count when it "
+         "ends. At the prompt Ctrl-C ends the following only; in a script without --for a "
+         "signal ends the session.\n  set KEY_SCHEME_MODE=2; daynight night; trace -f --for 2",
+         cmdTrace, Needs::kChannel},
+        {"video", "video [clear]", 0, 1, "print the video module's notifications since the mark",
+         "", cmdVideo},
+        {"style", "style [file]", 0, 1, "print the UI style, or write it to a file", "", cmdStyle,
+         Needs::kChannel},
+    };
 }

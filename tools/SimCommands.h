@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The commands of the simulated camera's prompt. A command is one row of the table: it reads
 // its words, calls an operation (SimOps.h) and renders the answer for people; the JSON form is
-// the operation's record itself. Adding a command is adding a row and its handler; adding a
-// subject to help (help <topic>) is adding a row to the help topics.
+// the operation's record itself. Adding a command is adding a row and its handler to its group's
+// file; adding a subject to help (help <topic>) is adding a row to the help topics.
 #pragma once
 
 #include <cstddef>
@@ -77,59 +77,18 @@ Needs needsOf(const SimCommand& p_stCommand, const SimArgs& p_vecArgs);
 
 // What init answers, for people: also the note of a channel started on its own.
 std::string initText(const InitReport& p_stInit);
+// "selection <rule> (KEY_SCHEME_MODE <n> in scheme 0)": selection and schedule show it.
+std::string selectionText(const std::string& p_strSelection, int p_nSchemeMode);
 
-// The handlers, by group (Cmd*.cpp).
-Reply cmdDevice(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdInit(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdUinit(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdChannel(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdStatus(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-
-Reply cmdList(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdGet(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdSet(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdRestore(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-
-Reply cmdSetText(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdGetText(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdExport(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdRange(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-
-Reply cmdScheme(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdSwitching(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdSelection(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdFlush(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdReload(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdReset(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdTable(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdSchedule(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-
-Reply cmdClock(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdDayNight(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdRun(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdTick(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-
-Reply cmdZoom(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdFocus(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdIris(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdShutter(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdLight(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdLightType(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdLensLock(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdVersion(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-
-Reply cmdIsp(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdTrace(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdVideo(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdStyle(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-
-Reply cmdFail(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdDisk(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdPowerCut(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdUnreadable(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdFaults(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-
-Reply cmdHelp(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-// "help keys": the keys with their meanings; any other help is cmdHelp's (CmdHelpKeys.cpp).
-Reply helpKeysTopic(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
-Reply cmdQuit(SimCamera& p_objCamera, const SimArgs& p_vecArgs);
+// The groups of commands, each defined beside its handlers (commands/*.cpp): a command is named
+// only in its row, and the table lists the groups in this order.
+std::vector<SimCommand> channelCommands();  // device and channels
+std::vector<SimCommand> keyCommands();      // single keys
+std::vector<SimCommand> textCommands();     // the text protocol and ranges
+std::vector<SimCommand> schemeCommands();   // schemes
+std::vector<SimCommand> timeCommands();     // the schedule, the clock, day/night, run and tick
+std::vector<SimCommand> lensCommands();     // lens, shutter, lights and version
+std::vector<SimCommand> traceCommands();    // ISP and video traces, the style
+std::vector<SimCommand> faultCommands();    // injected faults
+// "help keys": the keys with their meanings (commands/HelpKeys.cpp).
+HelpTopic keysHelpTopic();
