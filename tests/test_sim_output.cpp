@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "SimOutput.h"
+#include "session/Output.h"
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;

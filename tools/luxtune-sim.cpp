@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "ServePasswd.h"
-#include "SimCamera.h"
-#include "SimDocs.h"
-#include "SimFormat.h"
-#include "SimGuided.h"
-#include "SimOptions.h"
-#include "SimOutput.h"
-#include "SimRoot.h"
-#include "SimServe.h"
-#include "SimShell.h"
-#include "SimSignals.h"
+#include "Signals.h"
+#include "cli/Guided.h"
+#include "cli/Options.h"
+#include "cli/Shell.h"
+#include "cli/docs/Docs.h"
+#include "http/Passwd.h"
+#include "http/Server.h"
+#include "session/Camera.h"
+#include "session/Output.h"
+#include "session/Root.h"
+#include "session/Words.h"
 
 namespace fs = std::filesystem;
 
