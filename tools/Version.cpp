@@ -8,7 +8,7 @@
 
 #include "ControllerInspection.h"
 #include "ISensorController.h"
-#include "cli/Options.h"
+#include "Version.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Signals.h"
+#include "Version.h"
 #include "cli/Guided.h"
 #include "cli/Options.h"
 #include "cli/Shell.h"
@@ -59,7 +60,7 @@ int runServer(SimCamera& p_objCamera, SimShell& p_objShell,
     ServeSettings stSettings;
     try {
         stSettings = parseServeArgs({vecWords.begin() + 1, vecWords.end()});
-    } catch (const CommandError& e) {
+    } catch (const RequestError& e) {
         fprintf(stderr, "error: %s\n", e.what());
         return kExitError;
     }

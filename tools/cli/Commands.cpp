@@ -143,7 +143,7 @@ const SimCommand& findSimCommand(const std::string& p_strName) {
     }
     std::string strHint =
         vecNear.empty() ? "" : ", did you mean " + simfmt::joined(vecNear, " or ") + "?";
-    throw CommandError("unknown command '" + p_strName + "' (help lists them" + strHint + ")");
+    throw RequestError("unknown command '" + p_strName + "' (help lists them" + strHint + ")");
 }
 
 namespace {
@@ -154,7 +154,7 @@ Reply cmdHelp(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
         if (p_vecArgs[0] == stTopic.szName)
             return stTopic.pfnRun(p_objCamera, SimArgs(p_vecArgs.begin() + 1, p_vecArgs.end()));
     }
-    if (p_vecArgs.size() > 1) throw CommandError("usage: help [command|topic]");
+    if (p_vecArgs.size() > 1) throw RequestError("usage: help [command|topic]");
     const SimCommand& stCommand = findSimCommand(p_vecArgs[0]);  // names the nearest ones
     Reply stReply;
     stReply.objJson = {{"commands", Json::array({commandRecord(stCommand)})}};

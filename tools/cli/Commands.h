@@ -60,7 +60,7 @@ struct SimCommand {
 constexpr size_t kAnyCount = static_cast<size_t>(-1);
 
 const std::vector<SimCommand>& simCommands();
-// The command of that name or of an older name of it (mode for switching); a CommandError
+// The command of that name or of an older name of it (mode for switching); a RequestError
 // naming the nearest ones when there is none.
 const SimCommand& findSimCommand(const std::string& p_strName);
 

@@ -28,5 +28,3 @@ extern const char* const kSimUsage;
 
 // False (with the usage said on standard error) when the command line is not understood.
 bool parseSimOptions(int argc, char** argv, SimOptions& p_stOptions);
-// The program's version and the library's parameter layout version.
-std::string simVersionText();

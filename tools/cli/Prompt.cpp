@@ -18,12 +18,12 @@
 #include <cwchar>
 #include <vector>
 
-#include "Signals.h"
 #include "cli/Commands.h"
 #include "cli/Completion.h"
 #include "ops/KeyNames.h"
 #include "ops/Limits.h"
 #include "session/Camera.h"
+#include "session/Interruption.h"
 #include "session/Output.h"
 
 namespace {

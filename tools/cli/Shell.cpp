@@ -13,6 +13,7 @@
 #include "cli/Commands.h"
 #include "cli/Prompt.h"
 #include "ops/Operations.h"
+#include "session/Interruption.h"
 #include "session/Output.h"
 #include "session/Words.h"
 
@@ -153,7 +154,7 @@ SimShell::Outcome SimShell::execute(const std::string& p_strCommand) {
         const SimCommand& stCommand = findSimCommand(stRequest.strName);
         size_t nArgs = stRequest.vecArgs.size();
         if (nArgs < stCommand.nMinArgs || nArgs > stCommand.nMaxArgs)
-            throw CommandError(std::string("usage: ") + stCommand.szUsage);
+            throw RequestError(std::string("usage: ") + stCommand.szUsage);
         prepare(stCommand, stRequest.vecArgs);
         return run(stCommand, stRequest);
     } catch (const StartFailed& e) {

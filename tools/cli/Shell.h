@@ -9,16 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "ExitStatus.h"
 #include "cli/Commands.h"
 #include "session/Camera.h"
-
-// Exit statuses of a non-interactive run.
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;      // a command could not be run as typed (or a --strict check)
-constexpr int kExitOptions = 2;    // the program's own options were not understood
-constexpr int kExitFailed = 3;     // the library refused or failed (false, or a non-zero status)
-constexpr int kExitUnflushed = 4;  // all went well, but a --root session left changes unflushed
-constexpr int kExitSignal = 128;   // plus the signal that ended the session
 
 class SimShell {
   public:

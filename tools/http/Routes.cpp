@@ -11,12 +11,12 @@
 
 #include "IaSim.h"
 #include "LibraryFacts.h"
-#include "Signals.h"
 #include "http/ApiAssets.h"
 #include "http/Body.h"
 #include "ops/KeyNames.h"
 #include "ops/Operations.h"
 #include "ops/StyleDiff.h"
+#include "session/Interruption.h"
 #include "session/Words.h"
 
 namespace webapi {
@@ -118,7 +118,7 @@ Json postDevice(Call& c) {
         throw HttpError(404, "no device variant '" + strName + "'");
     try {
         c.camera.switchDevice(strName);
-    } catch (const CommandError& e) {
+    } catch (const RequestError& e) {
         throw HttpError(409, e.what());
     }
     Json objResult;

@@ -14,9 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "ExitStatus.h"
 #include "IaSim.h"
-#include "Signals.h"
-#include "cli/Shell.h"
 #include "http/AccessLog.h"
 #include "http/Auth.h"
 #include "http/Body.h"
@@ -25,6 +24,7 @@
 #include "http/Transport.h"
 #include "http/WebAssets.h"
 #include "ops/Operations.h"
+#include "session/Interruption.h"
 #include "session/Output.h"
 #include "session/Words.h"
 
@@ -289,7 +289,7 @@ void SettingsServer::handle(http::Exchange& p_objExchange) {
         if (!serveAsset(stReq, *optAnswer)) optAnswer = serveApi(p_objExchange);
     } catch (const HttpError& e) {
         optAnswer = jsonAnswer(e.status(), {{"error", e.what()}});
-    } catch (const CommandError& e) {
+    } catch (const RequestError& e) {
         optAnswer = jsonAnswer(400, {{"error", e.what()}});
     } catch (const std::exception& e) {
         optAnswer = jsonAnswer(500, {{"error", e.what()}});
@@ -335,19 +335,19 @@ int SettingsServer::run(const http::Tls* p_pTls) {
 }
 
 unsigned secondsArg(const std::vector<std::string>& p_vecArgs, size_t& i, const char* p_szName) {
-    if (i + 1 == p_vecArgs.size()) throw CommandError(std::string(p_szName) + " wants a number");
+    if (i + 1 == p_vecArgs.size()) throw RequestError(std::string(p_szName) + " wants a number");
     return static_cast<unsigned>(simfmt::parseNumber(p_vecArgs[++i], 1, kMaxSeconds));
 }
 
 std::string valueArg(const std::vector<std::string>& p_vecArgs, size_t& i, const char* p_szName) {
-    if (i + 1 == p_vecArgs.size()) throw CommandError(std::string(p_szName) + " wants a value");
+    if (i + 1 == p_vecArgs.size()) throw RequestError(std::string(p_szName) + " wants a value");
     return p_vecArgs[++i];
 }
 
 void parseListen(const std::string& p_strListen, ServeSettings& p_stSettings) {
     size_t nColon = p_strListen.rfind(':');
     if (nColon == std::string::npos || nColon == 0)
-        throw CommandError("--listen wants ADDR:PORT, such as 127.0.0.1:8080");
+        throw RequestError("--listen wants ADDR:PORT, such as 127.0.0.1:8080");
     std::string strAddress = p_strListen.substr(0, nColon);
     if (strAddress.size() > 2 && strAddress.front() == '[' && strAddress.back() == ']')
         strAddress = strAddress.substr(1, strAddress.size() - 2);
@@ -389,14 +389,14 @@ ServeSettings parseServeArgs(const std::vector<std::string>& p_vecArgs) {
         } else if (strWord == "--idle-timeout") {
             stSettings.nIdleTimeout = secondsArg(p_vecArgs, i, "--idle-timeout");
         } else {
-            throw CommandError(
+            throw RequestError(
                 "usage: serve [--listen ADDR:PORT] [--users FILE] [--tls-cert FILE "
                 "--tls-key FILE] [--access-log FILE|-] [--allow-host NAME] "
                 "[--request-deadline S] [--idle-timeout S]");
         }
     }
     if (stSettings.strTlsCert.empty() != stSettings.strTlsKey.empty())
-        throw CommandError("--tls-cert and --tls-key go together");
+        throw RequestError("--tls-cert and --tls-key go together");
     return stSettings;
 }
 

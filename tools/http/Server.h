@@ -20,7 +20,7 @@ struct ServeSettings {
     unsigned nIdleTimeout = 5;               // seconds a keep-alive connection may stay silent
 };
 
-// The words after "serve". CommandError when they are not understood.
+// The words after "serve". RequestError when they are not understood.
 ServeSettings parseServeArgs(const std::vector<std::string>& p_vecArgs);
 // Starts every channel, then serves until SIGINT or SIGTERM; the program's exit status (2 when
 // the settings cannot be served safely, such as beyond loopback without a users file). The first

@@ -27,7 +27,7 @@ zqsim::CutOutcome outcomeOf(const std::string& p_strOutcome) {
         stOutcome.data = zqsim::UnsyncedData::torn;
         stOutcome.tornBlocks = 1;
     } else {
-        throw CommandError("unknown outcome '" + p_strOutcome + "' (lost, kept, empty, torn)");
+        throw RequestError("unknown outcome '" + p_strOutcome + "' (lost, kept, empty, torn)");
     }
     return stOutcome;
 }
@@ -57,7 +57,7 @@ FaultReport failIsp(SimCamera& p_objCamera, int p_nCmd, int p_nOption, int p_nSt
 
 FaultReport setDisk(SimCamera& p_objCamera, const std::string& p_strState) {
     if (p_strState != "ok" && p_strState != "full" && p_strState != "ro")
-        throw CommandError("unknown disk state '" + p_strState + "' (full, ro, ok)");
+        throw RequestError("unknown disk state '" + p_strState + "' (full, ro, ok)");
     zqsim::setDiskSpace(p_strState == "full" ? kFullDisk : kUnlimitedDisk);
     zqsim::setReadOnly(p_strState == "ro");
     p_objCamera.memo().strDisk = p_strState;

@@ -73,7 +73,7 @@ u32 parseKey(const std::string& p_strWord) {
     std::string strHint;
     for (const std::string& strName : vecNear)
         strHint += (strHint.empty() ? " (did you mean " : " or ") + strName;
-    throw CommandError("unknown key '" + p_strWord + "'" + strHint + (strHint.empty() ? "" : "?)"));
+    throw RequestError("unknown key '" + p_strWord + "'" + strHint + (strHint.empty() ? "" : "?)"));
 }
 
 bool isTableKey(u32 p_nKey) {

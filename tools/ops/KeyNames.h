@@ -12,7 +12,7 @@ namespace simkeys {
 
 // A key by its table name ("KEY_BRIGHTNESS"), its short name ("brightness"), either in any
 // case, or its decimal (0x hexadecimal) id; ids outside the table are allowed. An unknown name
-// is a CommandError that suggests the nearest names.
+// is a RequestError that suggests the nearest names.
 u32 parseKey(const std::string& p_strWord);
 bool isTableKey(u32 p_nKey);
 

@@ -205,7 +205,7 @@ int parseValue(SimCamera& p_objCamera, int p_nChannel, u32 p_nKey, const std::st
     for (const MenuEntry& stEntry : stLimits.entries) {
         if (!stEntry.label.empty()) strLabels += (strLabels.empty() ? "" : ", ") + stEntry.label;
     }
-    throw CommandError("'" + p_strWord + "' is not a number" +
+    throw RequestError("'" + p_strWord + "' is not a number" +
                        (strLabels.empty() ? std::string()
                                           : " nor an entry of " + simkeys::keyName(p_nKey) +
                                                 "'s menu (" + strLabels + ")"));

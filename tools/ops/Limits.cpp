@@ -161,6 +161,6 @@ std::vector<KeyVal> decodePairText(const std::string& p_strText) {
 
 void reportProblem(bool p_bStrict, std::vector<std::string>& p_vecWarnings,
                    const std::string& p_strProblem) {
-    if (p_bStrict) throw CommandError(p_strProblem);
+    if (p_bStrict) throw RequestError(p_strProblem);
     p_vecWarnings.push_back(p_strProblem);
 }

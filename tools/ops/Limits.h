@@ -28,7 +28,7 @@ std::vector<std::string> pairTextProblems(const std::string& p_strText);
 // The records the library decodes the text into (empty when it holds too many groups).
 std::vector<KeyVal> decodePairText(const std::string& p_strText);
 
-// A problem found in what was asked for: an error (CommandError) under strict checks, else a
+// A problem found in what was asked for: an error (RequestError) under strict checks, else a
 // warning added to the answer.
 void reportProblem(bool p_bStrict, std::vector<std::string>& p_vecWarnings,
                    const std::string& p_strProblem);

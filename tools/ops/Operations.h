@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The operations of the simulated camera: what the prompt's commands (and any other front end)
 // ask of the session, each answering a record of ops/Results.h. They print nothing. A request
-// that cannot be carried out as asked is a CommandError; what the library refuses is in the
+// that cannot be carried out as asked is a RequestError; what the library refuses is in the
 // answer.
 #pragma once
 
@@ -52,7 +52,7 @@ SchemeReport scheme(SimCamera& p_objCamera, int p_nChannel, std::optional<u32> p
 // Switching: the library's parameter mode (1: the scheduler may switch schemes).
 ModeReport mode(SimCamera& p_objCamera, int p_nChannel, std::optional<int> p_optMode);
 // Selection: KEY_SCHEME_MODE of scheme 0 (0 manual, 1 by time window, 2 by day/night), set
-// through the library while scheme 0 is current (CommandError otherwise).
+// through the library while scheme 0 is current (RequestError otherwise).
 SelectionReport selection(SimCamera& p_objCamera, int p_nChannel, std::optional<int> p_optMode);
 FlushReport flush(SimCamera& p_objCamera, int p_nChannel);
 ReloadReport reload(SimCamera& p_objCamera, int p_nChannel);

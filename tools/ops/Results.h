@@ -8,16 +8,9 @@
 #include <vector>
 
 #include "SensorDef.h"
-
-using Json = nlohmann::json;
+#include "session/Style.h"
 
 // ---- keys and their permitted values
-
-struct MenuEntry {
-    int value = 0;
-    std::string label;
-};
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(MenuEntry, value, label)
 
 // What a key permits: "range" (min to max), "menu" (the entries) or nothing known ("").
 struct Limits {

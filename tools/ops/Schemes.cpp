@@ -67,7 +67,7 @@ SelectionReport selection(SimCamera& p_objCamera, int p_nChannel, std::optional<
         // set in another scheme it is stored there and selects nothing.
         int nCurrent = p_objCamera.currentScheme(p_nChannel);
         if (nCurrent != 0)
-            throw CommandError("the selection is KEY_SCHEME_MODE of scheme 0, and scheme " +
+            throw RequestError("the selection is KEY_SCHEME_MODE of scheme 0, and scheme " +
                                std::to_string(nCurrent) + " is current: switch to scheme 0 first");
         stReport.set = true;
         stReport.status = objController.setParameter(KEY_SCHEME_MODE, *p_optMode, true);
@@ -116,7 +116,7 @@ ReloadReport reset(SimCamera& p_objCamera, int p_nChannel) {
 
 SchemeTable table(SimCamera& p_objCamera, int p_nChannel, std::optional<u32> p_optScheme) {
     int nCurrent = p_objCamera.currentScheme(p_nChannel);
-    if (!p_optScheme && nCurrent < 0) throw CommandError("no scheme is current yet");
+    if (!p_optScheme && nCurrent < 0) throw RequestError("no scheme is current yet");
     SchemeTable stTable;
     stTable.channel = p_nChannel;
     stTable.scheme = p_optScheme ? *p_optScheme : static_cast<u32>(nCurrent);

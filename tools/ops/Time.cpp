@@ -4,9 +4,9 @@
 
 #include "ControllerInspection.h"
 #include "IaSim.h"
-#include "Signals.h"
 #include "ZqSim.h"
 #include "ops/Operations.h"
+#include "session/Interruption.h"
 #include "session/Words.h"
 
 namespace simops {

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "IaSim.h"
-#include "Signals.h"
 #include "ops/KeyNames.h"
 #include "ops/Operations.h"
+#include "session/Interruption.h"
 #include "session/Words.h"
 
 namespace simops {
@@ -252,7 +252,7 @@ StyleReport style(SimCamera& p_objCamera, int p_nChannel, const std::string& p_s
         return stReport;
     }
     std::ofstream objOut(p_strFile, std::ios::binary);
-    if (!(objOut << strStyle)) throw CommandError("cannot write '" + p_strFile + "'");
+    if (!(objOut << strStyle)) throw RequestError("cannot write '" + p_strFile + "'");
     stReport.file = p_strFile;
     return stReport;
 }

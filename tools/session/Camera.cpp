@@ -96,7 +96,7 @@ void SimCamera::restoreMemo() {
 void SimCamera::selectChannel(int p_nChannel) {
     int nCount = std::max<int>(1, static_cast<int>(modules().size()));
     if (p_nChannel < 1 || p_nChannel > nCount) {
-        throw CommandError("channel " + std::to_string(p_nChannel) +
+        throw RequestError("channel " + std::to_string(p_nChannel) +
                            " does not exist on this device (1 to " + std::to_string(nCount) + ")");
     }
     m_stMemo.nChannel = p_nChannel;
@@ -141,25 +141,25 @@ std::vector<std::string> SimCamera::deviceNames() const {
 void SimCamera::useDevice(const std::string& p_strName) {
     // Scheme files made for one device would be read as another's.
     if (m_bEverStarted)
-        throw CommandError(
+        throw RequestError(
             "the device can only be chosen before a channel starts (--device chooses it for a "
             "whole run)");
     std::vector<std::string> vecNames = deviceNames();
     if (std::find(vecNames.begin(), vecNames.end(), p_strName) == vecNames.end()) {
-        throw CommandError("unknown device '" + p_strName + "' (" + simfmt::joined(vecNames, ", ") +
+        throw RequestError("unknown device '" + p_strName + "' (" + simfmt::joined(vecNames, ", ") +
                            ")");
     }
     std::string strNow = device().strName;
     if (strNow != p_strName && holdsSchemeFiles(hostPath(kSchemeFolder)))
-        throw CommandError("the root " + root() + " holds the schemes of the device " + strNow +
+        throw RequestError("the root " + root() + " holds the schemes of the device " + strNow +
                            ": choose another device in a new root");
     if (!workingRoot().useVariant(p_strName))
-        throw CommandError("cannot use the device '" + p_strName + "'");
+        throw RequestError("cannot use the device '" + p_strName + "'");
 }
 
 void SimCamera::switchDevice(const std::string& p_strName) {
     if (workingRoot().isPersistent() && device().strName != p_strName)
-        throw CommandError("the root " + root() + " keeps the schemes of the device " +
+        throw RequestError("the root " + root() + " keeps the schemes of the device " +
                            device().strName + ": serve another device from a new root");
     for (int nChannel : runningChannels())
         stop(nChannel);
@@ -181,10 +181,10 @@ std::vector<ModuleConfigure> SimCamera::modules() const {
 
 bool SimCamera::start(int p_nChannel) {
     if (isRunning(p_nChannel))
-        throw CommandError("channel " + std::to_string(p_nChannel) + " is already running");
+        throw RequestError("channel " + std::to_string(p_nChannel) + " is already running");
     std::vector<ModuleConfigure> vecModules = modules();
     if (p_nChannel < 1 || static_cast<size_t>(p_nChannel) > vecModules.size())
-        throw CommandError("the device has no module for channel " + std::to_string(p_nChannel));
+        throw RequestError("the device has no module for channel " + std::to_string(p_nChannel));
     auto pController = std::make_unique<ISensorController>();
     pController->setChannelID(p_nChannel);
     pController->setVideoStreamModule(&m_objVideo);
@@ -207,7 +207,7 @@ void SimCamera::stop(int p_nChannel) {
 ISensorController& SimCamera::running(int p_nChannel) {
     auto it = m_mapControllers.find(p_nChannel);
     if (it == m_mapControllers.end())
-        throw CommandError("channel " + std::to_string(p_nChannel) + " is not running (" +
+        throw RequestError("channel " + std::to_string(p_nChannel) + " is not running (" +
                            (everStarted(p_nChannel) ? "stopped: init starts it again" : "init it") +
                            ")");
     return *it->second;

@@ -85,7 +85,7 @@ class SimCamera {
     std::vector<std::string> deviceNames() const;
     void useDevice(const std::string& p_strName);
     // Stops every channel and uses another variant: a temporary root forgets its stored
-    // schemes; a persistent root keeps them, so it refuses (CommandError) another variant.
+    // schemes; a persistent root keeps them, so it refuses (RequestError) another variant.
     void switchDevice(const std::string& p_strName);
     std::vector<ModuleConfigure> modules() const;
 
@@ -93,7 +93,7 @@ class SimCamera {
     // the same, as a host's would).
     bool start(int p_nChannel);
     void stop(int p_nChannel);
-    // The channel's controller; CommandError when the channel is not running.
+    // The channel's controller; RequestError when the channel is not running.
     ISensorController& running(int p_nChannel);
     bool isRunning(int p_nChannel) const { return m_mapControllers.count(p_nChannel) != 0; }
     // Whether the channel was started in this session (stopped since or not).
@@ -106,7 +106,7 @@ class SimCamera {
     int ispChannel(int p_nChannel) const { return cameraId(p_nChannel) - 1; }
     // User schemes of the channel; the factory slice is scheme number schemeCount().
     u32 schemeCount(int p_nChannel) const;
-    // A scheme number, or "factory"; CommandError when out of range.
+    // A scheme number, or "factory"; RequestError when out of range.
     u32 parseScheme(int p_nChannel, const std::string& p_strWord) const;
     int currentScheme(int p_nChannel);
     // A scheme's records as the controller holds them, in order (none without schemes).

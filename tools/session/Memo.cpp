@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "ops/Results.h"
+#include "session/Style.h"
 
 bool loadMemo(const std::string& p_strPath, SimCamera::Memo& p_stMemo) {
     std::ifstream objIn(p_strPath);

@@ -5,10 +5,20 @@
 #pragma once
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "ops/Results.h"
+#include "SensorDef.h"
+
+using Json = nlohmann::json;
+
+// An entry of a menu: its value and the label shown for it.
+struct MenuEntry {
+    int value = 0;
+    std::string label;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(MenuEntry, value, label)
 
 struct StyleSetting {
     u32 nId = 0;

@@ -70,13 +70,13 @@ bool isNumber(const std::string& p_strWord) {
 }
 
 long long parseNumber(const std::string& p_strWord, long long p_nMin, long long p_nMax) {
-    if (!isNumber(p_strWord)) throw CommandError("'" + p_strWord + "' is not a number");
+    if (!isNumber(p_strWord)) throw RequestError("'" + p_strWord + "' is not a number");
     const char* szDigits = p_strWord.c_str() + (p_strWord[0] == '-' ? 1 : 0);
     bool bHex = szDigits[0] == '0' && (szDigits[1] == 'x' || szDigits[1] == 'X');
     errno = 0;
     long long nValue = strtoll(p_strWord.c_str(), nullptr, bHex ? 16 : 10);
     if (errno == ERANGE || nValue < p_nMin || nValue > p_nMax) {
-        throw CommandError("'" + p_strWord + "' is out of range (" + std::to_string(p_nMin) +
+        throw RequestError("'" + p_strWord + "' is out of range (" + std::to_string(p_nMin) +
                            " to " + std::to_string(p_nMax) + ")");
     }
     return nValue;

@@ -2,15 +2,10 @@
 // Reading what the engineer typed (command lines, words, numbers) and a few text helpers.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-// A command that cannot be carried out as typed; its text becomes the one-line error.
-class CommandError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+#include "session/RequestError.h"
 
 namespace simfmt {
 
@@ -20,7 +15,7 @@ std::vector<std::string> splitWords(const std::string& p_strCommand);
 // The parts of a word between the separator (empty parts dropped).
 std::vector<std::string> splitList(const std::string& p_strWord, char p_cSeparator);
 
-// A decimal (or 0x hexadecimal) number within [p_nMin, p_nMax]; CommandError otherwise.
+// A decimal (or 0x hexadecimal) number within [p_nMin, p_nMax]; RequestError otherwise.
 long long parseNumber(const std::string& p_strWord, long long p_nMin, long long p_nMax);
 bool isNumber(const std::string& p_strWord);
 // A 32-bit value word, typed signed or unsigned, as the library's int.

@@ -20,7 +20,7 @@ int commandArg(const std::string& p_strWord) {
         return static_cast<int>(simfmt::parseNumber(p_strWord, 0, INT_MAX));
     const SensorKeyInfo* pInfo = findSensorKeyById(simkeys::parseKey(p_strWord));
     if (!pInfo || pInfo->nCmd == 0)
-        throw CommandError("'" + p_strWord + "' is never sent to the ISP");
+        throw RequestError("'" + p_strWord + "' is never sent to the ISP");
     return static_cast<int>(pInfo->nCmd);
 }
 
@@ -29,7 +29,7 @@ int optionArg(const std::string& p_strWord) {
     for (int i = 0; i <= IA_CMD_OPT_GET_EXEC_STATUS; ++i) {
         if (p_strWord == kOptionNames[i]) return i;
     }
-    throw CommandError("unknown option '" + p_strWord +
+    throw RequestError("unknown option '" + p_strWord +
                        "' (set, get, range, correct, exec-status, any)");
 }
 
@@ -62,7 +62,7 @@ Reply faultReply(const FaultReport& r, bool p_bActed) {
 
 Reply cmdFail(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     if (p_vecArgs.size() == 1) {
-        if (p_vecArgs[0] != "clear") throw CommandError("usage: fail <cmd> [option] <status>");
+        if (p_vecArgs[0] != "clear") throw RequestError("usage: fail <cmd> [option] <status>");
         for (const IspFault& f : simops::faults(p_objCamera).isp)
             simops::failIsp(p_objCamera, f.cmd, f.option == "any" ? -1 : optionArg(f.option), 0);
         return faultReply(simops::faults(p_objCamera), true);
@@ -81,7 +81,7 @@ Reply cmdDisk(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
 Reply cmdPowerCut(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera), false);
     if (p_vecArgs[0] == "off") {
-        if (p_vecArgs.size() > 1) throw CommandError("usage: powercut off");
+        if (p_vecArgs.size() > 1) throw RequestError("usage: powercut off");
         return faultReply(simops::powerCut(p_objCamera, 0, ""), true);
     }
     int nAt = static_cast<int>(simfmt::parseNumber(p_vecArgs[0], 1, kMaxOperation));
@@ -97,7 +97,7 @@ Reply cmdUnreadable(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
 
 Reply cmdFaults(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     if (p_vecArgs.empty()) return faultReply(simops::faults(p_objCamera), false);
-    if (p_vecArgs[0] != "clear") throw CommandError("usage: faults [clear]");
+    if (p_vecArgs[0] != "clear") throw RequestError("usage: faults [clear]");
     return faultReply(simops::clearFaults(p_objCamera), true);
 }
 

@@ -65,7 +65,7 @@ std::string valuesText(const Limits& p_stLimits) {
 
 KeyHelpReport helpOf(SimCamera& p_objCamera, const std::string& p_strFilter) {
     KeyListing stListing = simops::listKeys(p_objCamera, p_objCamera.channel(), p_strFilter);
-    if (stListing.keys.empty()) throw CommandError("no key's name holds '" + p_strFilter + "'");
+    if (stListing.keys.empty()) throw RequestError("no key's name holds '" + p_strFilter + "'");
     KeyHelpReport stReport{p_objCamera.device().strName, stListing.channel, stListing.running, {}};
     for (const KeyRow& r : stListing.keys) {
         stReport.keys.push_back({r.id, r.name, r.shortName, r.command, r.handler, r.type, r.limits,
@@ -141,7 +141,7 @@ Request requestOf(const SimArgs& p_vecArgs) {
             stRequest.strFilter = p_vecArgs[i];
             bFiltered = true;
         } else {
-            throw CommandError("usage: help keys [filter] [--markdown]");
+            throw RequestError("usage: help keys [filter] [--markdown]");
         }
     }
     return stRequest;

@@ -126,7 +126,7 @@ std::vector<simops::Assignment> assignmentsOf(SimCamera& p_objCamera, const SimA
         for (const std::string& strPair : simfmt::splitList(strArg, ',')) {
             size_t nEq = strPair.find('=');
             if (nEq == std::string::npos || nEq == 0 || nEq + 1 == strPair.size())
-                throw CommandError("'" + strPair + "' is not name=value");
+                throw RequestError("'" + strPair + "' is not name=value");
             u32 nKey = simkeys::parseKey(strPair.substr(0, nEq));
             vecAssignments.push_back({nKey, simops::parseValue(p_objCamera, p_objCamera.channel(),
                                                                nKey, strPair.substr(nEq + 1))});
@@ -150,7 +150,7 @@ std::string setText(const SetReport& p_stReport) {
 Reply cmdList(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     KeyListing stListing =
         simops::listKeys(p_objCamera, p_objCamera.channel(), p_vecArgs.empty() ? "" : p_vecArgs[0]);
-    if (stListing.keys.empty()) throw CommandError("no key's name holds '" + p_vecArgs[0] + "'");
+    if (stListing.keys.empty()) throw RequestError("no key's name holds '" + p_vecArgs[0] + "'");
     return replyOf(stListing, listingText(stListing));
 }
 
@@ -183,7 +183,7 @@ Reply cmdSet(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
         vecAssignments.push_back(
             {nKey, simops::parseValue(p_objCamera, p_objCamera.channel(), nKey, vecArgs[1])});
     } else {
-        throw CommandError(
+        throw RequestError(
             "usage: set <key> <value> [nocache], or set <key>=<value>[,...] [nocache]");
     }
     SetReport stReport =

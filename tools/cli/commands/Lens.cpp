@@ -18,7 +18,7 @@ int numberArg(const std::string& p_strWord) {
     return static_cast<int>(simfmt::parseNumber(p_strWord, INT_MIN, INT_MAX));
 }
 
-// The action a word names ("" for none, "to" for a number); CommandError for anything else.
+// The action a word names ("" for none, "to" for a number); RequestError for anything else.
 std::string actionOf(const SimArgs& p_vecArgs, const char* p_szOne, const char* p_szOther,
                      int& p_nTarget) {
     if (p_vecArgs.empty()) return "";
@@ -138,10 +138,10 @@ Reply cmdShutter(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
 }
 
 Reply cmdLight(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
-    if (p_vecArgs.size() == 1) throw CommandError("light needs a light and a value: light ir 1");
+    if (p_vecArgs.size() == 1) throw RequestError("light needs a light and a value: light ir 1");
     std::string strLight = p_vecArgs.empty() ? "" : p_vecArgs[0];
     if (!strLight.empty() && strLight != "ir" && strLight != "white")
-        throw CommandError("unknown light '" + strLight + "' (ir, white)");
+        throw RequestError("unknown light '" + strLight + "' (ir, white)");
     int nValue = strLight.empty() ? 0 : numberArg(p_vecArgs[1]);
     LightReport r = simops::light(p_objCamera, p_objCamera.channel(), strLight, nValue);
     std::string strWhat = strLight + " light switch " + std::to_string(nValue);
@@ -165,7 +165,7 @@ Reply cmdLensLock(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     std::optional<bool> optOn;
     if (!p_vecArgs.empty()) {
         if (p_vecArgs[0] != "on" && p_vecArgs[0] != "off")
-            throw CommandError("expected on or off, got '" + p_vecArgs[0] + "'");
+            throw RequestError("expected on or off, got '" + p_vecArgs[0] + "'");
         optOn = p_vecArgs[0] == "on";
     }
     LensLockReport r = simops::lensLock(p_objCamera, p_objCamera.channel(), optOn);

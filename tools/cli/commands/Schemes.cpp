@@ -62,7 +62,7 @@ Reply cmdSwitching(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     if (!p_vecArgs.empty()) {
         const std::string& strWord = p_vecArgs[0];
         if (strWord != "on" && strWord != "off" && strWord != "1" && strWord != "0")
-            throw CommandError("expected on or off (1 or 0), got '" + strWord + "'");
+            throw RequestError("expected on or off (1 or 0), got '" + strWord + "'");
         optMode = strWord == "on" || strWord == "1" ? 1 : 0;
     }
     ModeReport stReport = simops::mode(p_objCamera, p_objCamera.channel(), optMode);
@@ -86,7 +86,7 @@ Reply cmdSelection(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
             if (p_vecArgs[0] == szName) optMode = nMode;
         }
         if (!optMode)
-            throw CommandError("unknown selection '" + p_vecArgs[0] + "' (manual, time, daynight)");
+            throw RequestError("unknown selection '" + p_vecArgs[0] + "' (manual, time, daynight)");
     }
     SelectionReport stReport = simops::selection(p_objCamera, p_objCamera.channel(), optMode);
     Reply stReply = replyOf(stReport, selectionText(stReport.selection, stReport.schemeMode));

@@ -10,7 +10,7 @@ namespace {
 bool cacheArg(const SimArgs& p_vecArgs, size_t p_nIndex) {
     if (p_vecArgs.size() <= p_nIndex) return true;
     if (p_vecArgs[p_nIndex] != "nocache")
-        throw CommandError("expected 'nocache', got '" + p_vecArgs[p_nIndex] + "'");
+        throw RequestError("expected 'nocache', got '" + p_vecArgs[p_nIndex] + "'");
     return false;
 }
 
@@ -80,7 +80,7 @@ Reply cmdSetText(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
 Reply cmdGetText(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     ListTextReport stReport = simops::getListText(p_objCamera, p_objCamera.channel(), p_vecArgs[0]);
     if (!stReport.ok)
-        throw CommandError("'" + p_vecArgs[0] + "' is not a list text such as (34,2337)");
+        throw RequestError("'" + p_vecArgs[0] + "' is not a list text such as (34,2337)");
     Reply stReply = replyOf(stReport, stReport.answer + "\n");
     stReply.vecWarnings = stReport.warnings;
     return stReply;

@@ -22,7 +22,7 @@ ClockReport clockFrom(SimCamera& p_objCamera, const std::string& p_strTime) {
     if (p_strTime == "real") return simops::useRealClock(p_objCamera);
     size_t nColon = p_strTime.find(':');
     if (nColon == std::string::npos)
-        throw CommandError("'" + p_strTime + "' is not a time (hh:mm)");
+        throw RequestError("'" + p_strTime + "' is not a time (hh:mm)");
     return simops::setClock(
         p_objCamera,
         static_cast<int>(simfmt::parseNumber(p_strTime.substr(0, nColon), 0, kLastHour)),
@@ -56,7 +56,7 @@ Reply cmdDayNight(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     std::optional<bool> optNight;
     if (!p_vecArgs.empty()) {
         if (p_vecArgs[0] != "day" && p_vecArgs[0] != "night")
-            throw CommandError("'" + p_vecArgs[0] + "' is neither day nor night");
+            throw RequestError("'" + p_vecArgs[0] + "' is neither day nor night");
         optNight = p_vecArgs[0] == "night";
     }
     DayNightReport stReport = simops::dayNight(p_objCamera, p_objCamera.channel(), optNight);

@@ -88,11 +88,11 @@ IspArgs ispArgs(const SimArgs& p_vecArgs) {
     SimArgs vecArgs = p_vecArgs;
     IspArgs stArgs;
     stArgs.optSince = sinceArg(vecArgs);
-    if (vecArgs.size() > 1) throw CommandError("usage: isp [clear|summary|mark] [--since N]");
+    if (vecArgs.size() > 1) throw RequestError("usage: isp [clear|summary|mark] [--since N]");
     if (vecArgs.empty()) return stArgs;
     stArgs.strAction = vecArgs[0];
     if (stArgs.strAction != "clear" && stArgs.strAction != "summary" && stArgs.strAction != "mark")
-        throw CommandError("unknown isp option '" + stArgs.strAction +
+        throw RequestError("unknown isp option '" + stArgs.strAction +
                            "' (clear, summary, mark, --since N)");
     return stArgs;
 }
@@ -110,10 +110,10 @@ double followArgs(const SimArgs& p_vecArgs) {
         } else if (strWord.rfind("--for=", 0) == 0) {
             dSeconds = static_cast<double>(simfmt::parseNumber(strWord.substr(6), 1, kMaxFollow));
         } else {
-            throw CommandError("usage: trace -f [--for SECONDS]");
+            throw RequestError("usage: trace -f [--for SECONDS]");
         }
     }
-    if (!bFollow) throw CommandError("usage: trace -f [--for SECONDS] (isp lists the calls held)");
+    if (!bFollow) throw RequestError("usage: trace -f [--for SECONDS] (isp lists the calls held)");
     return dSeconds;
 }
 
@@ -131,7 +131,7 @@ Reply cmdIsp(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
         TraceSummary stSummary = simops::ispSummary(nFrom);
         return replyOf(stSummary, summaryText(stSummary));
     }
-    if (stArgs.optSince) throw CommandError("isp " + stArgs.strAction + " takes no --since");
+    if (stArgs.optSince) throw RequestError("isp " + stArgs.strAction + " takes no --since");
     if (stArgs.strAction == "clear") simops::clearIspTrace();
     p_objCamera.setIspMark(simops::ispCallsLogged());
     TraceListing stMark;
@@ -155,7 +155,7 @@ Reply cmdTrace(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
 Reply cmdVideo(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
     if (!p_vecArgs.empty()) {
         if (p_vecArgs[0] != "clear")
-            throw CommandError("unknown video option '" + p_vecArgs[0] + "' (clear)");
+            throw RequestError("unknown video option '" + p_vecArgs[0] + "' (clear)");
         simops::clearVideoTrace(p_objCamera);
         p_objCamera.setVideoMark(p_objCamera.video().notificationsLogged());
         return actionOf(VideoReport(), "");
