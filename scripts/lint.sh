@@ -24,5 +24,10 @@ status=0
 for f in sensor/*.cpp; do
     clang-tidy --quiet -p build "$f" 2>/dev/null || status=1
 done
+# The simulated camera too, under tools/.clang-tidy (the same checks, HTTP status codes allowed).
+echo "== clang-tidy: tools/"
+for f in $(find tools -name '*.cpp' | sort); do
+    clang-tidy --quiet -p build "$f" 2>/dev/null || status=1
+done
 [ "$status" -eq 0 ] || { echo "clang-tidy found problems (above)" >&2; exit 1; }
 echo "lint: clean"

@@ -7,6 +7,9 @@
 
 namespace {
 
+constexpr unsigned char kDelete = 0x7F;
+constexpr size_t kTimeChars = 40;  // "[10/Oct/2000:13:55:36 +0000]" and more
+
 // A field as the log may show it: no blank, quote or control character lets a client forge a
 // line or a field.
 std::string field(const std::string& p_strText) {
@@ -14,7 +17,7 @@ std::string field(const std::string& p_strText) {
     std::string strOut;
     for (char cRaw : p_strText) {
         auto c = static_cast<unsigned char>(cRaw);
-        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\' || c == ' ') {
+        if (c < 0x20 || c == kDelete || c == '"' || c == '\\' || c == ' ') {
             char szHex[5];
             snprintf(szHex, sizeof szHex, "\\x%02X", c);
             strOut += szHex;
@@ -32,7 +35,7 @@ std::string accessLogLine(const http::Request& p_stRequest, const std::string& p
                           std::chrono::steady_clock::duration p_dTook, time_t p_tNow) {
     struct tm tmNow;
     gmtime_r(&p_tNow, &tmNow);
-    char szTime[40];
+    char szTime[kTimeChars];
     strftime(szTime, sizeof szTime, "%d/%b/%Y:%H:%M:%S +0000", &tmNow);
     double dSeconds = std::chrono::duration<double>(p_dTook).count();
     char szTail[64];

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr size_t kMaxPassword = 1024;
+constexpr mode_t kOwnerOnly = 0600;  // a users file is its owner's alone
 
 [[noreturn]] void refuse(const std::string& p_strMessage) {
     throw std::runtime_error(p_strMessage);
@@ -139,7 +140,8 @@ void syncFolder(const std::string& p_strPath) {
 
 // The new file, made exclusively: it also keeps a second passwd from changing the file at once.
 int createNew(const std::string& p_strPath, const std::string& p_strNew) {
-    int fd = open(p_strNew.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd =
+        open(p_strNew.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
     if (fd >= 0) return fd;
     if (errno == EEXIST)
         refuse(p_strNew + " exists: another luxtune-sim passwd is changing " + p_strPath +

@@ -25,6 +25,11 @@ namespace {
 
 constexpr size_t kMaxText = 16 * 1024;       // a pair or list text
 constexpr long long kMaxRunSeconds = 86400;  // a simulated day, however fast time runs
+constexpr unsigned kLastHour = 23;
+constexpr unsigned kLastMinute = 59;
+constexpr long long kMaxOption = 255;      // an ISP option is a byte
+constexpr long long kMaxCommand = 0xFFFF;  // an ISP command number
+constexpr long long kMaxCount = 1000000;   // disk operations ahead, or a status
 constexpr long long kMaxTicks = 1000;
 constexpr long long kMaxValue = 0xFFFFFFFFLL;  // a value word, as typed
 
@@ -264,8 +269,8 @@ Json postClock(Call& c) {
     std::string strTime = stringField(objBody, "time", 5);
     unsigned nHour = 0, nMinute = 0;
     char cExtra = 0;
-    if (sscanf(strTime.c_str(), "%2u:%2u%c", &nHour, &nMinute, &cExtra) != 2 || nHour > 23 ||
-        nMinute > 59)
+    if (sscanf(strTime.c_str(), "%2u:%2u%c", &nHour, &nMinute, &cExtra) != 2 || nHour > kLastHour ||
+        nMinute > kLastMinute)
         throw HttpError(400, "\"time\" must be HH:MM, 00:00 to 23:59");
     return simops::setClock(c.camera, static_cast<int>(nHour), static_cast<int>(nMinute));
 }
@@ -363,7 +368,7 @@ int optionOf(const Json& p_objFault) {
             if (it->get<std::string>() == simops::optionName(nOption)) return nOption;
         throw HttpError(400, "\"option\" must be set, get, range, correct or exec-status");
     }
-    return static_cast<int>(intField(p_objFault, "option", -1, 255));
+    return static_cast<int>(intField(p_objFault, "option", -1, kMaxOption));
 }
 
 Json postFaults(Call& c) {
@@ -380,13 +385,13 @@ Json postFaults(Call& c) {
     if (objBody.contains("powercut")) {
         std::string strOutcome = "lost";
         optionalString(objFault, "outcome", 16, strOutcome);
-        return simops::powerCut(c.camera, static_cast<int>(intField(objFault, "at", 0, 1000000)),
+        return simops::powerCut(c.camera, static_cast<int>(intField(objFault, "at", 0, kMaxCount)),
                                 strOutcome);
     }
     long long nCmd = -1;
-    optionalInt(objFault, "cmd", -1, 0xFFFF, nCmd);
+    optionalInt(objFault, "cmd", -1, kMaxCommand, nCmd);
     return simops::failIsp(c.camera, static_cast<int>(nCmd), optionOf(objFault),
-                           static_cast<int>(intField(objFault, "status", -1000000, 1000000)));
+                           static_cast<int>(intField(objFault, "status", -kMaxCount, kMaxCount)));
 }
 
 #define CH "/api/channels/{channel}"

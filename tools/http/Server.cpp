@@ -32,6 +32,7 @@ namespace {
 
 constexpr size_t kMaxPemBytes = 64 * 1024;
 constexpr unsigned kMaxSeconds = 3600;
+constexpr long long kMaxPort = 65535;
 constexpr auto kInterruptPoll = std::chrono::milliseconds(50);
 
 std::string lower(std::string p_strText) {
@@ -353,7 +354,7 @@ void parseListen(const std::string& p_strListen, ServeSettings& p_stSettings) {
         strAddress = strAddress.substr(1, strAddress.size() - 2);
     p_stSettings.strAddress = strAddress == "localhost" ? "127.0.0.1" : strAddress;
     p_stSettings.nPort =
-        static_cast<int>(simfmt::parseNumber(p_strListen.substr(nColon + 1), 0, 65535));
+        static_cast<int>(simfmt::parseNumber(p_strListen.substr(nColon + 1), 0, kMaxPort));
 }
 
 // Beyond loopback every request must say who it is: no users file, no server.

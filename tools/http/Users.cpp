@@ -17,6 +17,13 @@ namespace {
 
 constexpr size_t kMaxFileSize = 1024 * 1024;  // far above any list of users; bounds the read
 constexpr size_t kMaxUserName = 64;
+// Permission bits: of a mode, the group's and others', their read and their write bits.
+constexpr unsigned kModeBits = 07777;
+constexpr unsigned kOthers = 077;
+constexpr unsigned kReadable = 044;
+constexpr unsigned kWritable = 022;
+constexpr unsigned kLowNibble = 0xF;
+constexpr unsigned char kDelete = 0x7F;
 
 [[noreturn]] void refuse(const std::string& p_strMessage) {
     throw std::runtime_error(p_strMessage);
@@ -44,7 +51,7 @@ int openUsersFile(const std::string& p_strPath) {
 
 std::string modeText(mode_t p_nMode) {
     char szMode[8];
-    snprintf(szMode, sizeof szMode, "%04o", static_cast<unsigned>(p_nMode & 07777));
+    snprintf(szMode, sizeof szMode, "%04o", static_cast<unsigned>(p_nMode & kModeBits));
     return szMode;
 }
 
@@ -53,10 +60,10 @@ void checkOpenFile(const std::string& p_strPath, const struct stat& p_stStat) {
     if (p_stStat.st_uid != geteuid())
         refuse(p_strPath + " belongs to uid " + std::to_string(p_stStat.st_uid) + ", not to uid " +
                std::to_string(geteuid()) + " that runs luxtune-sim");
-    if ((p_stStat.st_mode & 077) != 0) {
-        const char* szHow = (p_stStat.st_mode & 044)   ? "may be read by"
-                            : (p_stStat.st_mode & 022) ? "may be written by"
-                                                       : "is open to";
+    if ((p_stStat.st_mode & kOthers) != 0) {
+        const char* szHow = (p_stStat.st_mode & kReadable)   ? "may be read by"
+                            : (p_stStat.st_mode & kWritable) ? "may be written by"
+                                                             : "is open to";
         refuse(p_strPath + " " + szHow + " others (mode " + modeText(p_stStat.st_mode) +
                "); chmod 600 " + p_strPath);
     }
@@ -129,7 +136,7 @@ std::string hexOf(const unsigned char* p_pBytes, size_t p_nSize) {
     std::string strHex;
     for (size_t i = 0; i < p_nSize; ++i) {
         strHex += kDigits[p_pBytes[i] >> 4];
-        strHex += kDigits[p_pBytes[i] & 15];
+        strHex += kDigits[p_pBytes[i] & kLowNibble];
     }
     return strHex;
 }
@@ -193,7 +200,7 @@ bool validUserName(const std::string& p_strUser) {
     if (p_strUser.empty() || p_strUser.size() > kMaxUserName || p_strUser[0] == '#') return false;
     for (char c : p_strUser) {
         auto u = static_cast<unsigned char>(c);
-        if (c == ':' || u < 0x20 || u == 0x7f) return false;
+        if (c == ':' || u < 0x20 || u == kDelete) return false;
     }
     return true;
 }

@@ -12,6 +12,8 @@ namespace simkeys {
 
 namespace {
 
+constexpr long long kMaxId = 0xFFFFFFFFLL;  // ids outside the table are any 32-bit word
+
 // ISP commands that the library sends by name rather than as a key's command.
 const std::map<int, const char*> kIspCommandNames = {
     {IA_CMD_DN_STATE, "IA_CMD_DN_STATE"},
@@ -66,7 +68,7 @@ size_t distanceTo(const std::string& p_strLower, const SensorKeyInfo& p_stInfo) 
 
 u32 parseKey(const std::string& p_strWord) {
     if (!p_strWord.empty() && isdigit(static_cast<unsigned char>(p_strWord[0])))
-        return static_cast<u32>(simfmt::parseNumber(p_strWord, 0, 0xFFFFFFFFLL));
+        return static_cast<u32>(simfmt::parseNumber(p_strWord, 0, kMaxId));
     const SensorKeyInfo* pInfo = findByAnyName(p_strWord);
     if (pInfo) return pInfo->nKey;
     std::vector<std::string> vecNear = nearNames(p_strWord);

@@ -15,6 +15,12 @@ namespace simout {
 namespace {
 
 constexpr char kEscape = '\033';
+// A control sequence: parameter and intermediate bytes, then one final byte.
+constexpr char kParameterFirst = 0x20;
+constexpr char kParameterLast = 0x3F;
+constexpr char kFinalFirst = 0x40;
+constexpr char kFinalLast = 0x7E;
+constexpr mode_t kLogMode = 0644;
 
 FILE* g_pAnswers = nullptr;
 std::string g_strLibraryOutput = "stdout";
@@ -63,7 +69,7 @@ void stripStandardOutput() {
 int openTarget(const std::string& p_strTarget) {
     if (p_strTarget == "stderr") return dup(STDERR_FILENO);
     const std::string strPath = p_strTarget == "null" ? "/dev/null" : p_strTarget;
-    int fd = open(strPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = open(strPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kLogMode);
     if (fd < 0)
         throw std::runtime_error("cannot write the library's output to " + strPath + ": " +
                                  strerror(errno));
@@ -80,9 +86,9 @@ void ColourFilter::feed(const char* p_pText, size_t p_nSize, std::string& p_strO
             m_eState = State::kEscape;
         } else if (m_eState == State::kEscape && c == '[') {
             m_eState = State::kSequence;
-        } else if (m_eState == State::kSequence && c >= 0x20 && c <= 0x3F) {
+        } else if (m_eState == State::kSequence && c >= kParameterFirst && c <= kParameterLast) {
             // parameters and intermediates: the sequence goes on
-        } else if (m_eState == State::kSequence && c >= 0x40 && c <= 0x7E) {
+        } else if (m_eState == State::kSequence && c >= kFinalFirst && c <= kFinalLast) {
             m_eState = State::kText;  // its final byte
         } else {
             // Text, or what cuts a malformed sequence short: a lone ESC is dropped, the rest kept.

@@ -29,8 +29,12 @@ struct KeyHelp {
     std::string values;  // the range or the menu in words, "" when neither is known
     std::string meaning;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KeyHelp, id, name, shortName, command, handler, type, limits,
-                                   values, meaning)
+// Only ever written, as the report below: neither is read back from JSON.
+void to_json(Json& p_objJson, const KeyHelp& r) {
+    p_objJson = {{"id", r.id},           {"name", r.name},       {"shortName", r.shortName},
+                 {"command", r.command}, {"handler", r.handler}, {"type", r.type},
+                 {"limits", r.limits},   {"values", r.values},   {"meaning", r.meaning}};
+}
 
 struct KeyHelpReport {
     std::string device;
@@ -38,7 +42,10 @@ struct KeyHelpReport {
     bool running = false;  // false: no style yet, the limits are the ISP profile's
     std::vector<KeyHelp> keys;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KeyHelpReport, device, channel, running, keys)
+void to_json(Json& p_objJson, const KeyHelpReport& r) {
+    p_objJson = {
+        {"device", r.device}, {"channel", r.channel}, {"running", r.running}, {"keys", r.keys}};
+}
 
 struct Request {
     bool bMarkdown = false;

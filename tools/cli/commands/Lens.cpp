@@ -13,6 +13,7 @@ namespace {
 constexpr int kPerMille = 1000;
 constexpr int kByte = 8;
 constexpr int kByteMask = 0xFF;
+constexpr size_t kCodeChars = 48;  // the longest description of an aperture code
 
 int numberArg(const std::string& p_strWord) {
     return static_cast<int>(simfmt::parseNumber(p_strWord, INT_MIN, INT_MAX));
@@ -69,7 +70,7 @@ Reply lensReply(const LensReport& r) {
 }
 
 std::string irisCode(int p_nCode) {
-    char szCode[48];
+    char szCode[kCodeChars];
     snprintf(szCode, sizeof szCode, "code 0x%X (F%X.%X)", static_cast<unsigned>(p_nCode),
              static_cast<unsigned>((p_nCode >> kByte) & kByteMask),
              static_cast<unsigned>(p_nCode & kByteMask));

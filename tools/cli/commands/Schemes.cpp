@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr size_t kNameWidth = 40;  // the key names column of a table
+
 std::string schemeChange(int p_nBefore, int p_nAfter) {
     return p_nBefore == p_nAfter
                ? "scheme " + std::to_string(p_nAfter)
@@ -134,7 +136,7 @@ Reply cmdTable(SimCamera& p_objCamera, const SimArgs& p_vecArgs) {
                           std::to_string(stTable.values.size()) + " keys\n";
     for (const KeyValue& stValue : stTable.values) {
         std::string strName = stValue.name;
-        strName.resize(std::max<size_t>(strName.size(), 40), ' ');
+        strName.resize(std::max<size_t>(strName.size(), kNameWidth), ' ');
         strText += strName + " " + std::to_string(stValue.value) + "\n";
     }
     return replyOf(stTable, strText);

@@ -108,7 +108,8 @@ double followArgs(const SimArgs& p_vecArgs) {
         } else if (strWord == "--for" && i + 1 < p_vecArgs.size()) {
             dSeconds = static_cast<double>(simfmt::parseNumber(p_vecArgs[++i], 1, kMaxFollow));
         } else if (strWord.rfind("--for=", 0) == 0) {
-            dSeconds = static_cast<double>(simfmt::parseNumber(strWord.substr(6), 1, kMaxFollow));
+            dSeconds = static_cast<double>(
+                simfmt::parseNumber(strWord.substr(std::strlen("--for=")), 1, kMaxFollow));
         } else {
             throw RequestError("usage: trace -f [--for SECONDS]");
         }
