@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: Apache-2.0
 # The checks that keep the code as it is: every source file naming its licence, every C and C++
-# file formatted by .clang-format, and the library (sensor/) and the stand-ins (sim/) clean under
-# .clang-tidy's checks.
+# file formatted by .clang-format, and the library (sensor/), the stand-ins (sim/) and the simulated
+# camera (tools/) clean under .clang-tidy's checks.
 # Installs clang-format and clang-tidy when missing; uses (and configures) the default build
 # folder for the compile commands.
 set -eu
@@ -27,6 +27,11 @@ for f in sensor/*.cpp; do
 done
 echo "== clang-tidy: sim/"
 for f in $(find sim -name '*.cpp' | sort); do
+    clang-tidy --quiet -p build "$f" 2>/dev/null || status=1
+done
+# The simulated camera too, under tools/.clang-tidy (the same checks, HTTP status codes allowed).
+echo "== clang-tidy: tools/"
+for f in $(find tools -name '*.cpp' | sort); do
     clang-tidy --quiet -p build "$f" 2>/dev/null || status=1
 done
 [ "$status" -eq 0 ] || { echo "clang-tidy found problems (above)" >&2; exit 1; }

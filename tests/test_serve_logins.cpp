@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "ServeLogins.h"
+#include "http/Logins.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "ServeUsers.h"
 #include "TestRoot.h"
+#include "http/Users.h"
 
 using testing::HasSubstr;
 using testing::Not;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SimCompletion.h"
+#include "cli/Completion.h"
 
 using simcomplete::Argument;
 

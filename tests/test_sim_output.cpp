@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "SimOutput.h"
 #include "SimProgram.h"
+#include "session/Output.h"
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;

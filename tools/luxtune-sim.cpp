@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "ServePasswd.h"
-#include "SimCamera.h"
-#include "SimDocs.h"
-#include "SimFormat.h"
-#include "SimGuided.h"
-#include "SimOptions.h"
-#include "SimOutput.h"
-#include "SimRoot.h"
-#include "SimServe.h"
-#include "SimShell.h"
-#include "SimSignals.h"
+#include "Signals.h"
+#include "Version.h"
+#include "cli/Guided.h"
+#include "cli/Options.h"
+#include "cli/Shell.h"
+#include "cli/docs/Docs.h"
+#include "http/Passwd.h"
+#include "http/Server.h"
+#include "session/Camera.h"
+#include "session/Output.h"
+#include "session/Root.h"
+#include "session/Words.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +60,7 @@ int runServer(SimCamera& p_objCamera, SimShell& p_objShell,
     ServeSettings stSettings;
     try {
         stSettings = parseServeArgs({vecWords.begin() + 1, vecWords.end()});
-    } catch (const CommandError& e) {
+    } catch (const RequestError& e) {
         fprintf(stderr, "error: %s\n", e.what());
         return kExitError;
     }

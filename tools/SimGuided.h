@@ -1,7 +1,0 @@
-// SPDX-License-Identifier: Apache-2.0
-// The guided run: a short tour of one device, told through the prompt's own commands.
-#pragma once
-
-#include "SimShell.h"
-
-int runGuidedTour(SimCamera& p_objCamera, SimShell& p_objShell);
