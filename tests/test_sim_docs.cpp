@@ -76,24 +76,6 @@ std::vector<std::string> usageOptions() {
     return vecNames;
 }
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string strPath = (fs::temp_directory_path() / "luxtune-docs-XXXXXX").string();
-        m_strPath = mkdtemp(&strPath[0]) ? strPath : std::string();
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_strPath, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return m_strPath; }
-
-  private:
-    std::string m_strPath;
-};
-
 }  // namespace
 
 TEST(SimDocs, TheManualPageHoldsEveryCommandAndOptionAndReadsCleanly) {
@@ -115,7 +97,7 @@ TEST(SimDocs, TheManualPageHoldsEveryCommandAndOptionAndReadsCleanly) {
         EXPECT_THAT(strPage, HasSubstr("\\fB" + roffCode(strOption) + "\\fR"));
 
     if (!haveProgram("groff")) GTEST_SKIP() << "groff is not installed";
-    TempFolder objFolder;
+    simprogram::TempFolder objFolder("luxtune-docs");
     std::ofstream(objFolder.path() + "/luxtune-sim.1") << strPage;
     std::string strWarnings =
         output("groff -man -Tutf8 -ww -z '" + objFolder.path() + "/luxtune-sim.1' 2>&1");
@@ -127,7 +109,8 @@ TEST(SimDocs, TheManualPageHoldsEveryCommandAndOptionAndReadsCleanly) {
 
 TEST(SimDocs, BashCompletesOptionsCommandsKeysAndDevices) {
     if (!haveProgram("bash")) GTEST_SKIP() << "bash is not installed";
-    TempFolder objFolder;  // also the folder file names are completed in: empty
+    simprogram::TempFolder objFolder(
+        "luxtune-docs");  // also the folder file names are completed in: empty
     std::string strScript = objFolder.path() + "/luxtune-sim";
     int nExit = -1;
     std::ofstream(strScript) << sim("--bash-completion", &nExit);

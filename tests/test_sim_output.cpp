@@ -36,24 +36,6 @@ std::string filtered(const std::string& p_strText, size_t p_nPiece) {
     return strOut;
 }
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string strPath = (fs::temp_directory_path() / "luxtune-output-XXXXXX").string();
-        m_strPath = mkdtemp(&strPath[0]) ? strPath : std::string();
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_strPath, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string path(const char* p_szName) const { return m_strPath + "/" + p_szName; }
-
-  private:
-    std::string m_strPath;
-};
-
 using simprogram::readFile;
 
 // What the library's output is captured in when it goes to the program's standard error.
@@ -93,7 +75,7 @@ TEST(SimOutput, TheFilterKeepsTextAndDropsEveryEscapeByte) {
 }
 
 TEST(SimOutput, CapturedLibraryOutputHoldsItsTextWithoutColours) {
-    TempFolder objFolder;
+    simprogram::TempFolder objFolder("luxtune-output");
     const std::string strCommands = " -c 'init; getp (34)'";
     const struct {
         const char* szWhat;

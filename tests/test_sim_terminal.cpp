@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "SimProgram.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,25 +32,6 @@ namespace {
 constexpr double kWaitSeconds = 30;
 constexpr const char* kUp = "\033[A";
 constexpr const char* kPrompt = "luxtune> ";
-
-// A folder of the test's own, standing for the user's home.
-class TempHome {
-  public:
-    TempHome() {
-        std::string strPath = (fs::temp_directory_path() / "luxtune-home-XXXXXX").string();
-        m_strPath = mkdtemp(&strPath[0]) ? strPath : std::string();
-    }
-    ~TempHome() {
-        std::error_code ec;
-        if (!m_strPath.empty()) fs::remove_all(m_strPath, ec);
-    }
-    TempHome(const TempHome&) = delete;
-    TempHome& operator=(const TempHome&) = delete;
-    const std::string& path() const { return m_strPath; }
-
-  private:
-    std::string m_strPath;
-};
 
 // luxtune-sim on a pseudo-terminal of 120 columns: what it shows, and keys typed into it.
 class Terminal {
@@ -230,7 +213,7 @@ class SimTerminal : public ::testing::Test {
 }  // namespace
 
 TEST_F(SimTerminal, UpRecallsACommandEnterRunsItAgainAndTheHistoryOutlivesTheSession) {
-    TempHome objHome;
+    simprogram::TempFolder objHome("luxtune-home");
     {
         Terminal objTerminal({"--lib-output", "null", "-"}, objHome.path());
         startChannel(objTerminal);
@@ -273,7 +256,7 @@ TEST_F(SimTerminal, UpRecallsACommandEnterRunsItAgainAndTheHistoryOutlivesTheSes
 }
 
 TEST_F(SimTerminal, TabCompletesCommandNamesKeyNamesAndMenuLabels) {
-    TempHome objHome;
+    simprogram::TempFolder objHome("luxtune-home");
     Terminal objTerminal({"--lib-output", "null", "-"}, objHome.path());
     startChannel(objTerminal);
     const struct {
@@ -302,7 +285,7 @@ TEST_F(SimTerminal, TabCompletesCommandNamesKeyNamesAndMenuLabels) {
 }
 
 TEST_F(SimTerminal, CtrlCAtThePromptEndsTheSessionInOrder) {
-    TempHome objHome;
+    simprogram::TempFolder objHome("luxtune-home");
     Terminal objTerminal({"-"}, objHome.path());
     startChannel(objTerminal);  // the working root is made for the first command
     size_t nAt = objTerminal.screen().find("working root ") + strlen("working root ");
@@ -321,7 +304,7 @@ TEST_F(SimTerminal, ColourOnATerminalUnlessNoColorIsSet) {
         bool bColour;
     } cases[] = {{nullptr, true}, {"1", false}, {"", true}};
     for (const auto& c : cases) {
-        TempHome objHome;
+        simprogram::TempFolder objHome("luxtune-home");
         std::map<std::string, std::string> mapEnv;
         if (c.szNoColor) mapEnv["NO_COLOR"] = c.szNoColor;
         std::string strCase = c.szNoColor ? std::string("NO_COLOR=") + c.szNoColor : "no NO_COLOR";

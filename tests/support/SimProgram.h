@@ -16,12 +16,36 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
 
 namespace simprogram {
+
+// A folder of the test's own under the system's temporary folder, removed with everything in it
+// at the end of its scope: a home, a root or files the program is pointed at.
+class TempFolder {
+  public:
+    explicit TempFolder(const char* p_szPrefix = "luxtune-test") {
+        std::string strPath =
+            (std::filesystem::temp_directory_path() / (std::string(p_szPrefix) + "-XXXXXX"))
+                .string();
+        m_strPath = mkdtemp(&strPath[0]) ? strPath : std::string();
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!m_strPath.empty()) std::filesystem::remove_all(m_strPath, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return m_strPath; }
+    std::string path(const char* p_szName) const { return m_strPath + "/" + p_szName; }
+
+  private:
+    std::string m_strPath;
+};
 
 struct Run {
     int nExit = -1;
