@@ -220,7 +220,9 @@ TEST_F(ServeUsersFile, NamesTheMalformedLine) {
         const char* szSays;
     } kCases[] = {
         {"bob:luxtune-sim:" + kMd5, "expected user:realm:md5-digest:sha256-digest"},
-        {"bob:luxtune-sim:" + kMd5 + ":" + kSha + ":x", "expected user:realm"},
+        {"bob:luxtune-sim:" + kMd5 + ":" + kSha + ":x", "the ONVIF password is not"},
+        {"bob:luxtune-sim:" + kMd5 + ":" + kSha + ":cHc=:x", "expected user:realm"},
+        {"bob:luxtune-sim:" + kMd5 + ":" + kSha + ":", "the ONVIF password is not"},
         {" ", "expected user:realm"},
         {"bob", "expected user:realm"},
         {"bob:other:" + kMd5 + ":" + kSha, "the realm is not 'luxtune-sim'"},
@@ -362,7 +364,7 @@ TEST_F(ServePasswd, RefusalsLeaveTheFileAsItWas) {
         EXPECT_NE(0, access(path("users.txt.new").c_str(), F_OK)) << c.szSays;
     }
     EXPECT_THAT(runPasswd(m_objRoot, "'" + path() + "'", "pw\n").strErr,
-                HasSubstr("usage: luxtune-sim passwd FILE USER"));
+                HasSubstr("usage: luxtune-sim passwd [--onvif] FILE USER"));
     EXPECT_EQ(1, runPasswd(m_objRoot, "'" + path() + "' a b", "pw\n").nExit);
 }
 
