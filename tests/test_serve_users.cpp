@@ -300,6 +300,23 @@ TEST_F(ServePasswd, MakesAnOwnerOnlyFileThatLoads) {
     EXPECT_NE(0, access(path("users.txt.new").c_str(), F_OK));
 }
 
+// --onvif keeps the password itself (Base64) as a fifth field, for WS-Security; a later change
+// without it drops the field again.
+TEST_F(ServePasswd, OnvifFieldOnlyWhenAskedFor) {
+    PasswdRun stRun = runPasswd(m_objRoot, "--onvif '" + path() + "' alice", "correct horse\n");
+    EXPECT_EQ(0, stRun.nExit) << stRun.strErr;
+    EXPECT_EQ(kAliceLine + ":Y29ycmVjdCBob3JzZQ==\n", readText(path()));
+    EXPECT_EQ(0600u, modeOf(path()));
+    const UserEntry* pAlice = UsersFile::load(path()).find("alice");
+    ASSERT_NE(nullptr, pAlice);
+    EXPECT_EQ("correct horse", pAlice->strOnvifPassword);
+
+    stRun = passwd("alice", "correct horse\n");
+    EXPECT_EQ("alice changed\n", stRun.strOut);
+    EXPECT_EQ(kAliceLine + "\n", readText(path()));
+    EXPECT_EQ("", UsersFile::load(path()).find("alice")->strOnvifPassword);
+}
+
 TEST_F(ServePasswd, ChangesOneUserAndKeepsEveryOtherLine) {
     const std::string strHead = "# lab\n" + lineFor("bob", "b") + "\n\n";
     const std::string strTail = "# carol next\n" + lineFor("carol", "c");  // no line end
