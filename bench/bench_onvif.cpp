@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr const char* kEnvelope = "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\">";
+constexpr const char* kEnvelope =
+    "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\">";
 
 std::string base64(const std::string& p_strBytes) {
     std::string strOut(4 * ((p_strBytes.size() + 2) / 3) + 1, '\0');

@@ -34,7 +34,8 @@ Outcome systemDateAndTime(const DeviceContext& context) {
         "<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime>"
         "<tt:DateTimeType>Manual</tt:DateTimeType><tt:DaylightSavings>false</tt:DaylightSavings>"
         "<tt:TimeZone><tt:TZ>UTC0</tt:TZ></tt:TimeZone><tt:UTCDateTime>" +
-        dateTime(tm) + "</tt:UTCDateTime></tds:SystemDateAndTime></tds:GetSystemDateAndTimeResponse>");
+        dateTime(tm) +
+        "</tt:UTCDateTime></tds:SystemDateAndTime></tds:GetSystemDateAndTimeResponse>");
 }
 
 std::string address(const DeviceContext& context, const char* path) {
@@ -94,8 +95,8 @@ Outcome capabilities(const DeviceContext& context, const xmlNode& operation) {
 std::string service(const char* nsUri, const std::string& xaddr, const std::string& capability,
                     int major, int minor) {
     return "<tds:Service><tds:Namespace>" + std::string(nsUri) + "</tds:Namespace><tds:XAddr>" +
-           xaddr + "</tds:XAddr>" + capability + "<tds:Version><tt:Major>" +
-           std::to_string(major) + "</tt:Major><tt:Minor>" + std::to_string(minor) +
+           xaddr + "</tds:XAddr>" + capability + "<tds:Version><tt:Major>" + std::to_string(major) +
+           "</tt:Major><tt:Minor>" + std::to_string(minor) +
            "</tt:Minor></tds:Version></tds:Service>";
 }
 

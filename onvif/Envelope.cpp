@@ -13,7 +13,7 @@ constexpr int kOtherStatus = 500;
 std::string declarations() {
     std::string out;
     const std::pair<const char*, const char*> prefixes[] = {
-        {"env", ns::env}, {"tt", ns::tt},   {"tds", ns::tds}, {"trt", ns::trt},
+        {"env", ns::env},   {"tt", ns::tt},   {"tds", ns::tds}, {"trt", ns::trt},
         {"timg", ns::timg}, {"ter", ns::ter}, {"xs", ns::xs}};
     for (const auto& [prefix, uri] : prefixes) {
         out += " xmlns:";
@@ -35,8 +35,7 @@ std::string subcodes(const Fault& fault) {
            "</env:Subcode>";
 }
 
-Fault makeFault(const char* code, const char* subcode, const char* subsubcode,
-                std::string reason) {
+Fault makeFault(const char* code, const char* subcode, const char* subsubcode, std::string reason) {
     Fault fault;
     fault.code = code;
     fault.subcode = subcode ? subcode : "";

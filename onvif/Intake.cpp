@@ -55,8 +55,8 @@ DocPtr parse(std::string_view body, bool& sawDtd) {
     // no error printing, no HUGE (libxml2 keeps its own limits), the declared encoding ignored.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                         XML_PARSE_NOCDATA | XML_PARSE_IGNORE_ENC;
-    xmlDoc* doc = xmlCtxtReadMemory(ctxt.get(), body.data(), static_cast<int>(body.size()),
-                                    nullptr, "UTF-8", options);
+    xmlDoc* doc = xmlCtxtReadMemory(ctxt.get(), body.data(), static_cast<int>(body.size()), nullptr,
+                                    "UTF-8", options);
     sawDtd = ctxt->_private != nullptr;
     const bool wellFormed = ctxt->wellFormed != 0 && !sawDtd;
     DocPtr owned(doc);
@@ -125,7 +125,8 @@ bool split(const xmlNode& root, Envelope& out, Fault& fault) {
 
 bool checkRoot(const xmlNode* root, Fault& fault) {
     if (root && xml::is(*root, ns::env, "Envelope")) return true;
-    if (root && root->ns && std::strcmp(reinterpret_cast<const char*>(root->ns->href), kSoap11) == 0)
+    if (root && root->ns &&
+        std::strcmp(reinterpret_cast<const char*>(root->ns->href), kSoap11) == 0)
         fault = Fault{"env:VersionMismatch", "", "", "only SOAP 1.2 envelopes are served"};
     else
         fault = malformed("the document is not a SOAP 1.2 envelope");
@@ -134,12 +135,11 @@ bool checkRoot(const xmlNode* root, Fault& fault) {
 
 }  // namespace
 
-bool readEnvelope(std::string_view body, const IntakeLimits& limits, Envelope& out,
-                  Fault& fault) {
+bool readEnvelope(std::string_view body, const IntakeLimits& limits, Envelope& out, Fault& fault) {
     if (body.size() > limits.maxBytes || body.size() > static_cast<size_t>(INT_MAX)) {
-        fault = senderFault(nullptr, nullptr,
-                            "the request is larger than " + std::to_string(limits.maxBytes) +
-                                " bytes");
+        fault =
+            senderFault(nullptr, nullptr,
+                        "the request is larger than " + std::to_string(limits.maxBytes) + " bytes");
         return false;
     }
     if (!plainText(body)) {

@@ -16,9 +16,13 @@ struct Size {
 };
 
 // The nominal picture of a source: the thermal sensor's is smaller.
-Size sizeOf(const Source& source) { return source.thermal ? Size{640, 512} : Size{1920, 1080}; }
+Size sizeOf(const Source& source) {
+    return source.thermal ? Size{640, 512} : Size{1920, 1080};
+}
 
-std::string numbered(const char* stem, size_t index) { return stem + std::to_string(index + 1); }
+std::string numbered(const char* stem, size_t index) {
+    return stem + std::to_string(index + 1);
+}
 
 std::string resolution(const Size& size) {
     return "<tt:Width>" + std::to_string(size.width) + "</tt:Width><tt:Height>" +
@@ -74,7 +78,8 @@ long findToken(const std::vector<Source>& sources, const xmlNode& operation, con
 
 Outcome profiles(const std::vector<Source>& sources) {
     std::string out = "<trt:GetProfilesResponse>";
-    for (size_t i = 0; i < sources.size(); ++i) out += profile(sources[i], i, "trt:Profiles");
+    for (size_t i = 0; i < sources.size(); ++i)
+        out += profile(sources[i], i, "trt:Profiles");
     return Outcome::answer(out + "</trt:GetProfilesResponse>");
 }
 
@@ -90,7 +95,8 @@ Outcome oneProfile(const std::vector<Source>& sources, const xmlNode& operation)
 
 Outcome videoSources(const std::vector<Source>& sources) {
     std::string out = "<trt:GetVideoSourcesResponse>";
-    for (const Source& source : sources) out += videoSource(source);
+    for (const Source& source : sources)
+        out += videoSource(source);
     return Outcome::answer(out + "</trt:GetVideoSourcesResponse>");
 }
 

@@ -80,7 +80,7 @@ struct Response {
 /// @brief The paths the services answer at, below the host's base URL. Every path takes every
 /// operation: a request is dispatched by its operation's namespace.
 inline constexpr const char* kDevicePath = "/onvif/device_service";
-inline constexpr const char* kMediaPath = "/onvif/media_service";   ///< @copydoc kDevicePath
+inline constexpr const char* kMediaPath = "/onvif/media_service";      ///< @copydoc kDevicePath
 inline constexpr const char* kImagingPath = "/onvif/imaging_service";  ///< @copydoc kDevicePath
 
 /// @brief The camera's ONVIF services over a set of running controllers.

@@ -35,7 +35,8 @@ bool fromBase64(const std::string& text, std::string& out) {
                                   static_cast<int>(text.size()));
     if (n < 0) return false;
     size_t size = static_cast<size_t>(n);
-    for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) --size;  // the padding
+    for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i)
+        --size;  // the padding
     out.assign(reinterpret_cast<const char*>(buffer), size);
     return true;
 }
@@ -91,7 +92,8 @@ bool ReplayCache::take(const std::string& nonce, std::time_t created, std::time_
     }
     // Kept in order of Created, so the front is always the oldest.
     auto at = m_order.end();
-    while (at != m_order.begin() && std::prev(at)->created > created) --at;
+    while (at != m_order.begin() && std::prev(at)->created > created)
+        --at;
     m_order.insert(at, Entry{created, nonce});
     m_nonces.insert(nonce);
     return true;
@@ -99,8 +101,8 @@ bool ReplayCache::take(const std::string& nonce, std::time_t created, std::time_
 
 bool parseUtc(const std::string& text, std::time_t& out) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour,
-                    &minute, &second, &used) != 6 ||
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute,
+                    &second, &used) != 6 ||
         used != 19)
         return false;
     size_t at = 19;
@@ -111,8 +113,8 @@ bool parseUtc(const std::string& text, std::time_t& out) {
         at += digits;
     }
     if (text.substr(at) != "Z") return false;
-    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 ||
-        day > 31 || hour > 23 || minute > 59 || second > 60)
+    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 || day > 31 ||
+        hour > 23 || minute > 59 || second > 60)
         return false;
     std::tm tm{};
     tm.tm_year = year - 1900;

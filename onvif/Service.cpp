@@ -19,7 +19,8 @@ namespace {
 std::vector<Source> toSources(std::vector<VideoSource> sources) {
     std::vector<Source> out;
     out.reserve(sources.size());
-    for (VideoSource& s : sources) out.push_back(Source{std::move(s.token), s.controller, s.thermal});
+    for (VideoSource& s : sources)
+        out.push_back(Source{std::move(s.token), s.controller, s.thermal});
     return out;
 }
 
@@ -30,7 +31,9 @@ Response faultResponse(const Fault& fault, int status) {
     return response;
 }
 
-Response faultResponse(const Fault& fault) { return faultResponse(fault, faultStatus(fault)); }
+Response faultResponse(const Fault& fault) {
+    return faultResponse(fault, faultStatus(fault));
+}
 
 bool mustUnderstand(const xmlNode& block) {
     xmlChar* value = xmlGetNsProp(&block, reinterpret_cast<const xmlChar*>("mustUnderstand"),
@@ -97,12 +100,14 @@ bool Service::Impl::admit(const Envelope& request, const RequestFacts& facts, st
         m_options.users(facts.digestUser).known)
         return true;
     static const char* const reasons[] = {
-        "credentials needed: a WS-Security UsernameToken or HTTP Digest", "",
+        "credentials needed: a WS-Security UsernameToken or HTTP Digest",
+        "",
         "the UsernameToken cannot be read (PasswordDigest, Nonce and Created are needed)",
-        "the user name or password is wrong", "the UsernameToken's Created is too far from the "
-        "device clock (see GetSystemDateAndTime)", "the UsernameToken's nonce was used already"};
-    const Fault fault = senderFault("ter:NotAuthorized", nullptr,
-                                    reasons[static_cast<int>(check)]);
+        "the user name or password is wrong",
+        "the UsernameToken's Created is too far from the "
+        "device clock (see GetSystemDateAndTime)",
+        "the UsernameToken's nonce was used already"};
+    const Fault fault = senderFault("ter:NotAuthorized", nullptr, reasons[static_cast<int>(check)]);
     // Without any credentials HTTP asks for them; a token that failed is the sender's fault.
     refusal = faultResponse(fault, check == TokenCheck::kAbsent ? 401 : 400);
     refusal.failedLogin = check == TokenCheck::kWrong;

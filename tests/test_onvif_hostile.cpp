@@ -36,19 +36,19 @@ std::string laughs() {
         dtd += "<!ENTITY l" + std::to_string(i) + " \"" + std::string() + "&l" +
                std::to_string(i - 1) + ";&l" + std::to_string(i - 1) + ";&l" +
                std::to_string(i - 1) + ";&l" + std::to_string(i - 1) + ";\">";
-    return "<?xml version=\"1.0\"?>" + dtd + "]>" +
-           envelope(op("GetScopes", kTds, "<x>&l9;</x>"));
+    return "<?xml version=\"1.0\"?>" + dtd + "]>" + envelope(op("GetScopes", kTds, "<x>&l9;</x>"));
 }
 
 }  // namespace
 
 TEST_F(OnvifHostile, MalformedRequestsGetFaults) {
-    const std::string dtdEntity = "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"GetScopes\">]>" +
-                                  envelope(op("GetScopes", kTds, "&e;"));
+    const std::string dtdEntity =
+        "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"GetScopes\">]>" +
+        envelope(op("GetScopes", kTds, "&e;"));
     const std::string external =
         "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" + envelope("<x>&e;</x>");
-    const std::string dtdOnly = "<!DOCTYPE s:Envelope SYSTEM \"http://192.0.2.1/x.dtd\">" +
-                                envelope(kInfo);
+    const std::string dtdOnly =
+        "<!DOCTYPE s:Envelope SYSTEM \"http://192.0.2.1/x.dtd\">" + envelope(kInfo);
     std::string utf16;
     for (char c : envelope(kInfo)) {
         utf16 += c;
@@ -83,8 +83,7 @@ TEST_F(OnvifHostile, MalformedRequestsGetFaults) {
         {"two elements in the Body", envelope(kInfo + kInfo), 400, "ter:WellFormed"},
         {"text in the Body", envelope(kInfo + "text"), 400, "ter:WellFormed"},
         {"an empty Body", envelope(""), 400, "ter:WellFormed"},
-        {"no Body",
-         "<s:Envelope xmlns:s=\"" + kSoap12 + "\"><s:Header/></s:Envelope>", 400,
+        {"no Body", "<s:Envelope xmlns:s=\"" + kSoap12 + "\"><s:Header/></s:Envelope>", 400,
          "ter:WellFormed"},
         {"two Bodies",
          "<s:Envelope xmlns:s=\"" + kSoap12 + "\"><s:Body>" + kInfo + "</s:Body><s:Body>" + kInfo +

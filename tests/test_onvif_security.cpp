@@ -78,9 +78,12 @@ TEST_F(OnvifSecurity, ReplayCacheStaysBoundedAndSafe) {
         return service.handle(envelope(op("GetProfiles", kTrt), security(t)), {}).status;
     };
     std::vector<onviftest::Token> tokens;
-    for (int i = 0; i < 6; ++i) tokens.push_back(alice(kNow - 100 + i));
-    for (const onviftest::Token& t : tokens) EXPECT_EQ(200, ask(t));
-    for (const onviftest::Token& t : tokens) EXPECT_EQ(400, ask(t)) << t.created;
+    for (int i = 0; i < 6; ++i)
+        tokens.push_back(alice(kNow - 100 + i));
+    for (const onviftest::Token& t : tokens)
+        EXPECT_EQ(200, ask(t));
+    for (const onviftest::Token& t : tokens)
+        EXPECT_EQ(400, ask(t)) << t.created;
     EXPECT_EQ(200, ask(alice(kNow)));  // a fresh token still passes
 }
 
@@ -90,10 +93,14 @@ TEST_F(OnvifSecurity, OnlyPreAuthenticationOperationsAnswerWithoutCredentials) {
         const char* ns;
         int status;
     } kCases[] = {
-        {"GetSystemDateAndTime", kTds, 200}, {"GetServices", kTds, 200},
-        {"GetCapabilities", kTds, 200},      {"GetDeviceInformation", kTds, 401},
-        {"GetScopes", kTds, 401},            {"GetProfiles", kTrt, 401},
-        {"GetVideoSources", kTrt, 401},      {"GetImagingSettings", onviftest::kTimg, 401},
+        {"GetSystemDateAndTime", kTds, 200},
+        {"GetServices", kTds, 200},
+        {"GetCapabilities", kTds, 200},
+        {"GetDeviceInformation", kTds, 401},
+        {"GetScopes", kTds, 401},
+        {"GetProfiles", kTrt, 401},
+        {"GetVideoSources", kTrt, 401},
+        {"GetImagingSettings", onviftest::kTimg, 401},
     };
     for (const auto& c : kCases) {
         const luxtune::onvif::Response r = send(envelope(op(c.operation, c.ns)));
@@ -141,6 +148,7 @@ TEST_F(OnvifSecurity, ConcurrentClients) {
             }
         });
     }
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_EQ(kThreads * kEach, ok.load());
 }

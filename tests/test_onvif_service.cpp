@@ -30,36 +30,44 @@ TEST_F(OnvifService, DeviceOperations) {
         std::vector<std::string> holds;
         std::vector<std::string> lacks;
     } kCases[] = {
-        {"GetSystemDateAndTime", "",
+        {"GetSystemDateAndTime",
+         "",
          {"<tt:Hour>12</tt:Hour><tt:Minute>0</tt:Minute><tt:Second>0</tt:Second>",
           "<tt:Year>2026</tt:Year><tt:Month>12</tt:Month><tt:Day>13</tt:Day>", "<tt:UTCDateTime>"},
          {}},
-        {"GetCapabilities", "<Category>All</Category>",
+        {"GetCapabilities",
+         "<Category>All</Category>",
          {"<tt:XAddr>http://cam:80/onvif/device_service</tt:XAddr>",
           "<tt:XAddr>http://cam:80/onvif/media_service</tt:XAddr>",
           "<tt:XAddr>http://cam:80/onvif/imaging_service</tt:XAddr>"},
          {}},
-        {"GetCapabilities", "<Category>Media</Category>",
+        {"GetCapabilities",
+         "<Category>Media</Category>",
          {"/onvif/media_service"},
          {"/onvif/device_service", "/onvif/imaging_service"}},
-        {"GetServices", "<IncludeCapability>false</IncludeCapability>",
+        {"GetServices",
+         "<IncludeCapability>false</IncludeCapability>",
          {std::string("<tds:Namespace>") + kTds, std::string("<tds:Namespace>") + kTrt,
           std::string("<tds:Namespace>") + kTimg, "http://cam:80/onvif/imaging_service"},
          {"<tds:Capabilities>"}},
-        {"GetServices", "<IncludeCapability>true</IncludeCapability>",
+        {"GetServices",
+         "<IncludeCapability>true</IncludeCapability>",
          {"MaximumNumberOfProfiles=\"2\"", "UsernameToken=\"true\""},
          {}},
-        {"GetDeviceInformation", "",
+        {"GetDeviceInformation",
+         "",
          {"<tds:Manufacturer>luxtune</tds:Manufacturer>", "<tds:Model>Cam 1/2</tds:Model>"},
          {}},
-        {"GetScopes", "",
+        {"GetScopes",
+         "",
          {"onvif://www.onvif.org/hardware/Cam%201%2F2", "<tt:ScopeDef>Fixed</tt:ScopeDef>"},
          {}},
     };
     for (const auto& c : kCases) {
         const luxtune::onvif::Response r = signedIn(op(c.operation, kTds, c.inner));
         EXPECT_EQ(200, r.status) << c.operation << c.inner << r.body;
-        for (const std::string& s : c.holds) EXPECT_THAT(r.body, HasSubstr(s)) << c.operation;
+        for (const std::string& s : c.holds)
+            EXPECT_THAT(r.body, HasSubstr(s)) << c.operation;
         for (const std::string& s : c.lacks)
             EXPECT_THAT(r.body, Not(HasSubstr(s))) << c.operation << c.inner;
     }
@@ -86,7 +94,8 @@ TEST_F(OnvifService, MediaOperationsShowOneProfilePerSource) {
 
     const luxtune::onvif::Response configurations =
         signedIn(op("GetVideoSourceConfigurations", kTrt));
-    EXPECT_THAT(configurations.body, HasSubstr("<trt:Configurations token=\"VideoSourceConfig_2\">"));
+    EXPECT_THAT(configurations.body,
+                HasSubstr("<trt:Configurations token=\"VideoSourceConfig_2\">"));
     EXPECT_THAT(configurations.body, HasSubstr("VideoSource_2 (thermal)"));
 }
 
@@ -96,17 +105,19 @@ TEST_F(OnvifService, FaultsCarryTheOnvifSubcodeAndTheStatusOfTheirCode) {
         int status;
         std::vector<std::string> values;
     } kCases[] = {
-        {op("GetProfile", kTrt, "<ProfileToken>Profile_9</ProfileToken>"), 400,
+        {op("GetProfile", kTrt, "<ProfileToken>Profile_9</ProfileToken>"),
+         400,
          {"env:Sender", "ter:InvalidArgVal", "ter:NoProfile"}},
         {op("GetVideoSourceConfiguration", kTrt, "<ConfigurationToken>x</ConfigurationToken>"),
-         400, {"env:Sender", "ter:InvalidArgVal", "ter:NoConfig"}},
+         400,
+         {"env:Sender", "ter:InvalidArgVal", "ter:NoConfig"}},
         {op("GetStreamUri", kTrt), 500, {"env:Receiver", "ter:ActionNotSupported"}},
         {op("GetSnapshotUri", kTrt), 500, {"env:Receiver", "ter:ActionNotSupported"}},
         {op("SystemReboot", kTds), 500, {"env:Receiver", "ter:ActionNotSupported"}},
-        {op("GetCapabilities", kTds, "<Category>PTZ</Category>"), 500,
+        {op("GetCapabilities", kTds, "<Category>PTZ</Category>"),
+         500,
          {"ter:ActionNotSupported", "ter:NoSuchService"}},
-        {op("GetStatus", "http://www.onvif.org/ver20/ptz/wsdl"), 500,
-         {"ter:ActionNotSupported"}},
+        {op("GetStatus", "http://www.onvif.org/ver20/ptz/wsdl"), 500, {"ter:ActionNotSupported"}},
     };
     for (const auto& c : kCases) {
         const luxtune::onvif::Response r = signedIn(c.operation);
@@ -130,8 +141,8 @@ TEST_F(OnvifService, HeaderBlockThatMustBeUnderstoodIsRefused) {
     const std::string block =
         "<a:Action s:mustUnderstand=\"1\" xmlns:a=\"http://www.w3.org/2005/08/addressing\">x"
         "</a:Action>";
-    const luxtune::onvif::Response r = send(envelope(
-        op("GetDeviceInformation", kTds), onviftest::security(alice()) + block));
+    const luxtune::onvif::Response r =
+        send(envelope(op("GetDeviceInformation", kTds), onviftest::security(alice()) + block));
     EXPECT_EQ(500, r.status);
     EXPECT_THAT(r.body, HasSubstr(faultValue("env:MustUnderstand")));
     // Without mustUnderstand the block is ignored.

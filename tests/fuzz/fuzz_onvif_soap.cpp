@@ -55,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
         service(bUsers).handle(strBody, {bUsers ? "alice" : "", "http://cam"});
     FUZZ_CHECK(stAnswer.status == 200 || stAnswer.status == 400 || stAnswer.status == 401 ||
                stAnswer.status == 500);
-    FUZZ_CHECK(stAnswer.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<env:Envelope", 0) ==
-               0);
-    FUZZ_CHECK((stAnswer.status == 200) == (stAnswer.body.find("<env:Fault>") == std::string::npos));
+    FUZZ_CHECK(
+        stAnswer.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<env:Envelope", 0) == 0);
+    FUZZ_CHECK((stAnswer.status == 200) ==
+               (stAnswer.body.find("<env:Fault>") == std::string::npos));
     return 0;
 }

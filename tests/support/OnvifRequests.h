@@ -67,8 +67,8 @@ inline std::string security(const Token& t) {
 // An envelope around one operation element; `header` goes into s:Header when given.
 inline std::string envelope(const std::string& operation, const std::string& header = "") {
     return "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\">" +
-           (header.empty() ? std::string() : "<s:Header>" + header + "</s:Header>") +
-           "<s:Body>" + operation + "</s:Body></s:Envelope>";
+           (header.empty() ? std::string() : "<s:Header>" + header + "</s:Header>") + "<s:Body>" +
+           operation + "</s:Body></s:Envelope>";
 }
 
 // <Name xmlns="ns">inner</Name>

@@ -178,8 +178,7 @@ bool runPasswd(const std::vector<std::string>& p_vecArgs, bool p_bQuiet) {
     try {
         const bool bOnvif = !p_vecArgs.empty() && p_vecArgs[0] == "--onvif";
         const size_t nFirst = bOnvif ? 1 : 0;
-        if (p_vecArgs.size() != nFirst + 2)
-            refuse("usage: luxtune-sim passwd [--onvif] FILE USER");
+        if (p_vecArgs.size() != nFirst + 2) refuse("usage: luxtune-sim passwd [--onvif] FILE USER");
         const std::string& strPath = p_vecArgs[nFirst];
         const std::string& strUser = p_vecArgs[nFirst + 1];
         if (!validUserName(strUser))

@@ -205,7 +205,8 @@ std::vector<luxtune::onvif::VideoSource> onvifSources(SimCamera& p_objCamera) {
     std::vector<luxtune::onvif::VideoSource> vecSources;
     for (int nChannel : p_objCamera.runningChannels())
         vecSources.push_back({"VideoSource_" + std::to_string(nChannel),
-                              &p_objCamera.running(nChannel), p_objCamera.thermalChannel(nChannel)});
+                              &p_objCamera.running(nChannel),
+                              p_objCamera.thermalChannel(nChannel)});
     return vecSources;
 }
 
@@ -231,8 +232,8 @@ bool SettingsServer::serveOnvif(const http::Request& p_stReq, http::Answer& p_st
         throw HttpError(415, "send the body as application/soap+xml");
     luxtune::onvif::RequestFacts stFacts;
     stFacts.digestUser = p_stReq.user;
-    stFacts.baseUrl = (m_stSettings.strTlsCert.empty() ? "http://" : "https://") +
-                      lower(p_stReq.header("Host"));
+    stFacts.baseUrl =
+        (m_stSettings.strTlsCert.empty() ? "http://" : "https://") + lower(p_stReq.header("Host"));
     luxtune::onvif::Response stResponse;
     if (p_stReq.body.empty() && p_stReq.user.empty() && m_objGuard.users()) {
         // A client that logs in with HTTP Digest may send its first request without the body
