@@ -12,6 +12,7 @@ namespace luxtune::onvif {
 
 namespace {
 
+constexpr int kTmYearBase = 1900;                     // std::tm counts years from it
 constexpr int kVersionMajor = 2, kVersionMinor = 60;  // the versions GetServices reports
 
 std::string element(const char* name, const std::string& text) {
@@ -21,7 +22,7 @@ std::string element(const char* name, const std::string& text) {
 std::string dateTime(const std::tm& tm) {
     return "<tt:Time><tt:Hour>" + std::to_string(tm.tm_hour) + "</tt:Hour><tt:Minute>" +
            std::to_string(tm.tm_min) + "</tt:Minute><tt:Second>" + std::to_string(tm.tm_sec) +
-           "</tt:Second></tt:Time><tt:Date><tt:Year>" + std::to_string(tm.tm_year + 1900) +
+           "</tt:Second></tt:Time><tt:Date><tt:Year>" + std::to_string(tm.tm_year + kTmYearBase) +
            "</tt:Year><tt:Month>" + std::to_string(tm.tm_mon + 1) + "</tt:Month><tt:Day>" +
            std::to_string(tm.tm_mday) + "</tt:Day></tt:Date>";
 }

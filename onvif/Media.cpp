@@ -16,8 +16,10 @@ struct Size {
 };
 
 // The nominal picture of a source: the thermal sensor's is smaller.
+constexpr Size kVisible{1920, 1080};
+constexpr Size kThermal{640, 512};
 Size sizeOf(const Source& source) {
-    return source.thermal ? Size{640, 512} : Size{1920, 1080};
+    return source.thermal ? kThermal : kVisible;
 }
 
 std::string numbered(const char* stem, size_t index) {

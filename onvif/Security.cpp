@@ -23,9 +23,14 @@ constexpr const char* kDigestType =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0"
     "#PasswordDigest";
 constexpr size_t kMaxNonceText = 256;
-constexpr size_t kSha1Size = 20;
 constexpr int kFirstYear = 1970;
 constexpr int kLastYear = 9999;
+constexpr int kTmYearBase = 1900;   // std::tm counts years from it
+constexpr int kDateFields = 6;      // year, month, day, hour, minute, second
+constexpr size_t kDateLength = 19;  // "2026-12-13T12:00:00"
+constexpr size_t kMaxFraction = 9;  // digits of a fraction of a second
+constexpr int kMonths = 12, kDays = 31, kHours = 23, kMinutes = 59;
+constexpr int kSeconds = 60;  // a leap second
 
 // Base64 to bytes; false when the text is not Base64.
 bool fromBase64(const std::string& text, std::string& out) {
@@ -102,22 +107,22 @@ bool ReplayCache::take(const std::string& nonce, std::time_t created, std::time_
 bool parseUtc(const std::string& text, std::time_t& out) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute,
-                    &second, &used) != 6 ||
-        used != 19)
+                    &second, &used) != kDateFields ||
+        static_cast<size_t>(used) != kDateLength)
         return false;
-    size_t at = 19;
+    size_t at = kDateLength;
     if (at < text.size() && text[at] == '.') {
         ++at;
         const size_t digits = std::strspn(text.c_str() + at, "0123456789");
-        if (digits == 0 || digits > 9) return false;
+        if (digits == 0 || digits > kMaxFraction) return false;
         at += digits;
     }
     if (text.substr(at) != "Z") return false;
-    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 || day > 31 ||
-        hour > 23 || minute > 59 || second > 60)
+    if (year < kFirstYear || year > kLastYear || month < 1 || month > kMonths || day < 1 ||
+        day > kDays || hour > kHours || minute > kMinutes || second > kSeconds)
         return false;
     std::tm tm{};
-    tm.tm_year = year - 1900;
+    tm.tm_year = year - kTmYearBase;
     tm.tm_mon = month - 1;
     tm.tm_mday = day;
     tm.tm_hour = hour;

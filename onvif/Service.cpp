@@ -58,6 +58,26 @@ const xmlNode* notUnderstood(const xmlNode* header) {
     return nullptr;
 }
 
+constexpr int kSenderFault = 400;
+constexpr int kNoCredentials = 401;
+
+const char* refusalReason(TokenCheck check) {
+    switch (check) {
+        case TokenCheck::kMalformed:
+            return "the UsernameToken cannot be read (PasswordDigest, Nonce and Created are "
+                   "needed)";
+        case TokenCheck::kWrong:
+            return "the user name or password is wrong";
+        case TokenCheck::kStale:
+            return "the UsernameToken's Created is too far from the device clock "
+                   "(see GetSystemDateAndTime)";
+        case TokenCheck::kReplayed:
+            return "the UsernameToken's nonce was used already";
+        default:
+            return "credentials needed: a WS-Security UsernameToken or HTTP Digest";
+    }
+}
+
 bool inNamespace(const xmlNode& node, const char* uri) {
     return node.ns && std::strcmp(reinterpret_cast<const char*>(node.ns->href), uri) == 0;
 }
@@ -99,17 +119,9 @@ bool Service::Impl::admit(const Envelope& request, const RequestFacts& facts, st
     if (check == TokenCheck::kAbsent && !facts.digestUser.empty() &&
         m_options.users(facts.digestUser).known)
         return true;
-    static const char* const reasons[] = {
-        "credentials needed: a WS-Security UsernameToken or HTTP Digest",
-        "",
-        "the UsernameToken cannot be read (PasswordDigest, Nonce and Created are needed)",
-        "the user name or password is wrong",
-        "the UsernameToken's Created is too far from the "
-        "device clock (see GetSystemDateAndTime)",
-        "the UsernameToken's nonce was used already"};
-    const Fault fault = senderFault("ter:NotAuthorized", nullptr, reasons[static_cast<int>(check)]);
+    const Fault fault = senderFault("ter:NotAuthorized", nullptr, refusalReason(check));
     // Without any credentials HTTP asks for them; a token that failed is the sender's fault.
-    refusal = faultResponse(fault, check == TokenCheck::kAbsent ? 401 : 400);
+    refusal = faultResponse(fault, check == TokenCheck::kAbsent ? kNoCredentials : kSenderFault);
     refusal.failedLogin = check == TokenCheck::kWrong;
     return false;
 }
