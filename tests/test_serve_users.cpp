@@ -307,14 +307,17 @@ TEST_F(ServePasswd, OnvifFieldOnlyWhenAskedFor) {
     EXPECT_EQ(0, stRun.nExit) << stRun.strErr;
     EXPECT_EQ(kAliceLine + ":Y29ycmVjdCBob3JzZQ==\n", readText(path()));
     EXPECT_EQ(0600u, modeOf(path()));
-    const UserEntry* pAlice = UsersFile::load(path()).find("alice");
+    const UsersFile objUsers = UsersFile::load(path());
+    const UserEntry* pAlice = objUsers.find("alice");
     ASSERT_NE(nullptr, pAlice);
     EXPECT_EQ("correct horse", pAlice->strOnvifPassword);
 
     stRun = passwd("alice", "correct horse\n");
     EXPECT_EQ("alice changed\n", stRun.strOut);
     EXPECT_EQ(kAliceLine + "\n", readText(path()));
-    EXPECT_EQ("", UsersFile::load(path()).find("alice")->strOnvifPassword);
+    const UsersFile objAgain = UsersFile::load(path());
+    ASSERT_NE(nullptr, objAgain.find("alice"));
+    EXPECT_EQ("", objAgain.find("alice")->strOnvifPassword);
 }
 
 TEST_F(ServePasswd, ChangesOneUserAndKeepsEveryOtherLine) {
