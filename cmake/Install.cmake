@@ -26,7 +26,7 @@ install(FILES ${CMAKE_BINARY_DIR}/luxtune.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}
   COMPONENT library)
 
 # The licence and its notice go with every component, in share/doc/luxtune.
-foreach(component library plugins sim simulator docs)
+foreach(component library onvif plugins sim simulator docs)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NOTICE
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT ${component})
 endforeach()

@@ -9,7 +9,7 @@
 set -eu
 
 PACKAGES="cmake make g++ pkg-config libtinyxml-dev googletest libgtest-dev libgmock-dev
-libbenchmark-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libssl-dev libedit-dev
+libbenchmark-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libssl-dev libedit-dev libxml2-dev
 curl jq openssl groff-base man-db $*"
 NATIVE=$(dpkg --print-architecture)
 

@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: Apache-2.0
 # The checks that keep the code as it is: every source file naming its licence, every C and C++
-# file formatted by .clang-format, and the library (sensor/), the stand-ins (sim/) and the simulated
-# camera (tools/) clean under .clang-tidy's checks.
+# file formatted by .clang-format, and the library (sensor/), the ONVIF services (onvif/), the
+# stand-ins (sim/) and the simulated camera (tools/) clean under .clang-tidy's checks.
 # Installs clang-format and clang-tidy when missing; uses (and configures) the default build
 # folder for the compile commands.
 set -eu
@@ -13,7 +13,7 @@ echo "== licence headers"
 ./scripts/licence-headers.sh
 
 # The browser test's npm packages (tests/browser/node_modules) are not ours.
-files=$(find sensor platform sim plugins tools tests bench examples -name node_modules -prune -o \
+files=$(find sensor onvif platform sim plugins tools tests bench examples -name node_modules -prune -o \
     \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -type f -print | sort)
 echo "== format: $(echo "$files" | wc -l) files"
 # shellcheck disable=SC2086
@@ -23,6 +23,10 @@ cmake --preset default >/dev/null
 echo "== clang-tidy: sensor/"
 status=0
 for f in sensor/*.cpp; do
+    clang-tidy --quiet -p build "$f" 2>/dev/null || status=1
+done
+echo "== clang-tidy: onvif/"
+for f in $(find onvif -name '*.cpp' | sort); do
     clang-tidy --quiet -p build "$f" 2>/dev/null || status=1
 done
 echo "== clang-tidy: sim/"

@@ -220,7 +220,9 @@ TEST_F(ServeUsersFile, NamesTheMalformedLine) {
         const char* szSays;
     } kCases[] = {
         {"bob:luxtune-sim:" + kMd5, "expected user:realm:md5-digest:sha256-digest"},
-        {"bob:luxtune-sim:" + kMd5 + ":" + kSha + ":x", "expected user:realm"},
+        {"bob:luxtune-sim:" + kMd5 + ":" + kSha + ":x", "the ONVIF password is not"},
+        {"bob:luxtune-sim:" + kMd5 + ":" + kSha + ":cHc=:x", "expected user:realm"},
+        {"bob:luxtune-sim:" + kMd5 + ":" + kSha + ":", "the ONVIF password is not"},
         {" ", "expected user:realm"},
         {"bob", "expected user:realm"},
         {"bob:other:" + kMd5 + ":" + kSha, "the realm is not 'luxtune-sim'"},
@@ -298,6 +300,26 @@ TEST_F(ServePasswd, MakesAnOwnerOnlyFileThatLoads) {
     EXPECT_NE(0, access(path("users.txt.new").c_str(), F_OK));
 }
 
+// --onvif keeps the password itself (Base64) as a fifth field, for WS-Security; a later change
+// without it drops the field again.
+TEST_F(ServePasswd, OnvifFieldOnlyWhenAskedFor) {
+    PasswdRun stRun = runPasswd(m_objRoot, "--onvif '" + path() + "' alice", "correct horse\n");
+    EXPECT_EQ(0, stRun.nExit) << stRun.strErr;
+    EXPECT_EQ(kAliceLine + ":Y29ycmVjdCBob3JzZQ==\n", readText(path()));
+    EXPECT_EQ(0600u, modeOf(path()));
+    const UsersFile objUsers = UsersFile::load(path());
+    const UserEntry* pAlice = objUsers.find("alice");
+    ASSERT_NE(nullptr, pAlice);
+    EXPECT_EQ("correct horse", pAlice->strOnvifPassword);
+
+    stRun = passwd("alice", "correct horse\n");
+    EXPECT_EQ("alice changed\n", stRun.strOut);
+    EXPECT_EQ(kAliceLine + "\n", readText(path()));
+    const UsersFile objAgain = UsersFile::load(path());
+    ASSERT_NE(nullptr, objAgain.find("alice"));
+    EXPECT_EQ("", objAgain.find("alice")->strOnvifPassword);
+}
+
 TEST_F(ServePasswd, ChangesOneUserAndKeepsEveryOtherLine) {
     const std::string strHead = "# lab\n" + lineFor("bob", "b") + "\n\n";
     const std::string strTail = "# carol next\n" + lineFor("carol", "c");  // no line end
@@ -362,7 +384,7 @@ TEST_F(ServePasswd, RefusalsLeaveTheFileAsItWas) {
         EXPECT_NE(0, access(path("users.txt.new").c_str(), F_OK)) << c.szSays;
     }
     EXPECT_THAT(runPasswd(m_objRoot, "'" + path() + "'", "pw\n").strErr,
-                HasSubstr("usage: luxtune-sim passwd FILE USER"));
+                HasSubstr("usage: luxtune-sim passwd [--onvif] FILE USER"));
     EXPECT_EQ(1, runPasswd(m_objRoot, "'" + path() + "' a b", "pw\n").nExit);
 }
 

@@ -58,7 +58,15 @@ std::unique_ptr<http::Answer> ServeGuard::failed(const http::Request& p_stHead) 
     return challenge(p_stHead, false);
 }
 
-std::unique_ptr<http::Answer> ServeGuard::check(http::Request& p_stHead) {
+void ServeGuard::failedLogin(const http::Request& p_stRequest) {
+    m_objLimiter.failed(p_stRequest.client, LoginLimiter::Clock::now());
+}
+
+const char* ServeGuard::opaque() {
+    return kOpaque;
+}
+
+std::unique_ptr<http::Answer> ServeGuard::check(http::Request& p_stHead, bool p_bOptional) {
     if (!m_optUsers) return nullptr;
     int nRetryAfter = 0;
     if (m_objLimiter.blocked(p_stHead.client, LoginLimiter::Clock::now(), nRetryAfter)) {
@@ -68,6 +76,7 @@ std::unique_ptr<http::Answer> ServeGuard::check(http::Request& p_stHead) {
         return pAnswer;
     }
     MhdText stUser{MHD_digest_auth_get_username(p_stHead.connection)};
+    if (!stUser.psz && p_bOptional) return nullptr;
     if (!stUser.psz) return challenge(p_stHead, false);  // a first request carries none
     const UserEntry* pEntry = m_optUsers->find(stUser.psz);
     if (!pEntry) return failed(p_stHead);

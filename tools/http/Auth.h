@@ -20,8 +20,16 @@ class ServeGuard {
                                             std::string& p_strWhy);
 
     // nullptr when the request may go on (its user noted in it); otherwise the refusal, a Digest
-    // challenge (401) or 429 for an address that failed too often.
-    std::unique_ptr<http::Answer> check(http::Request& p_stHead);
+    // challenge (401) or 429 for an address that failed too often. p_bOptional: a request
+    // without HTTP credentials goes on too, its user unknown (the ONVIF services ask for
+    // credentials of their own); wrong ones are refused all the same.
+    std::unique_ptr<http::Answer> check(http::Request& p_stHead, bool p_bOptional = false);
+    // Counts a failed login the application found itself (wrong WS-Security credentials).
+    void failedLogin(const http::Request& p_stRequest);
+    // The users file; nullptr when every request passes.
+    const UsersFile* users() const { return m_optUsers ? &*m_optUsers : nullptr; }
+    // The realm and opaque value of the server's Digest challenges.
+    static const char* opaque();
 
   private:
     std::unique_ptr<http::Answer> challenge(const http::Request& p_stHead, bool p_bStale);

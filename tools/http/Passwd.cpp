@@ -176,9 +176,11 @@ bool storeUser(const std::string& p_strPath, const std::string& p_strUser,
 
 bool runPasswd(const std::vector<std::string>& p_vecArgs, bool p_bQuiet) {
     try {
-        if (p_vecArgs.size() != 2) refuse("usage: luxtune-sim passwd FILE USER");
-        const std::string& strPath = p_vecArgs[0];
-        const std::string& strUser = p_vecArgs[1];
+        const bool bOnvif = !p_vecArgs.empty() && p_vecArgs[0] == "--onvif";
+        const size_t nFirst = bOnvif ? 1 : 0;
+        if (p_vecArgs.size() != nFirst + 2) refuse("usage: luxtune-sim passwd [--onvif] FILE USER");
+        const std::string& strPath = p_vecArgs[nFirst];
+        const std::string& strUser = p_vecArgs[nFirst + 1];
         if (!validUserName(strUser))
             refuse(
                 "a user name is 1 to 64 bytes without ':' or control characters, and does "
@@ -186,7 +188,7 @@ bool runPasswd(const std::vector<std::string>& p_vecArgs, bool p_bQuiet) {
         currentText(strPath);  // a file the server would refuse is refused before the prompt
         Secret objPassword;
         readPassword(objPassword);
-        bool bChanged = storeUser(strPath, strUser, userLine(strUser, objPassword.str));
+        bool bChanged = storeUser(strPath, strUser, userLine(strUser, objPassword.str, bOnvif));
         if (!p_bQuiet) printf("%s %s\n", strUser.c_str(), bChanged ? "changed" : "added");
         return true;
     } catch (const std::exception& e) {

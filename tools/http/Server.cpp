@@ -16,6 +16,7 @@
 
 #include "ExitStatus.h"
 #include "IaSim.h"
+#include "OnvifService.h"
 #include "http/AccessLog.h"
 #include "http/Auth.h"
 #include "http/Body.h"
@@ -34,6 +35,13 @@ constexpr size_t kMaxPemBytes = 64 * 1024;
 constexpr unsigned kMaxSeconds = 3600;
 constexpr long long kMaxPort = 65535;
 constexpr auto kInterruptPoll = std::chrono::milliseconds(50);
+constexpr int kUnauthorized = 401;
+
+// The ONVIF services answer at these paths; each takes every operation.
+bool isOnvifPath(const std::string& p_strPath) {
+    return p_strPath == luxtune::onvif::kDevicePath || p_strPath == luxtune::onvif::kMediaPath ||
+           p_strPath == luxtune::onvif::kImagingPath;
+}
 
 std::string lower(std::string p_strText) {
     for (char& c : p_strText)
@@ -157,6 +165,9 @@ class SettingsServer : public http::Application {
     Json runRoute(const webapi::Route& p_stRoute, webapi::Call& p_stCall);
     void serveRun(http::Exchange& p_objExchange, webapi::Call& p_stCall);
     void waitForInterruption() const;
+    bool serveOnvif(const http::Request& p_stReq, http::Answer& p_stAnswer);
+    // The ONVIF services' sources: the running channels. With the session held alone.
+    void refreshOnvifSources();
 
     SimCamera& m_objCamera;
     ServeSettings m_stSettings;
@@ -168,7 +179,79 @@ class SettingsServer : public http::Application {
     // Requests share the camera; those that change the session itself have it alone.
     std::shared_mutex m_mtxCamera;
     ServeDelays m_objDelays;  // runs waiting for their answer
+    std::unique_ptr<luxtune::onvif::Service> m_pOnvif;
 };
+
+luxtune::onvif::Options onvifOptions(SimCamera& p_objCamera, const ServeGuard& p_objGuard) {
+    luxtune::onvif::Options stOptions;
+    // Without a users file the services answer anyone, as the rest of the API does on loopback.
+    if (const UsersFile* pUsers = p_objGuard.users()) {
+        stOptions.users = [pUsers](const std::string& p_strUser) {
+            const UserEntry* pEntry = pUsers->find(p_strUser);
+            return pEntry ? luxtune::onvif::Account{true, pEntry->strOnvifPassword}
+                          : luxtune::onvif::Account{};
+        };
+    }
+    stOptions.manufacturer = "luxtune";
+    stOptions.model = "luxtune-sim " + p_objCamera.device().strName;
+    stOptions.firmwareVersion = LUXTUNE_VERSION;
+    stOptions.serialNumber = "SIM-0001";
+    stOptions.hardwareId = p_objCamera.device().strName;
+    stOptions.name = "luxtune-sim";
+    return stOptions;
+}
+
+std::vector<luxtune::onvif::VideoSource> onvifSources(SimCamera& p_objCamera) {
+    std::vector<luxtune::onvif::VideoSource> vecSources;
+    for (int nChannel : p_objCamera.runningChannels())
+        vecSources.push_back({"VideoSource_" + std::to_string(nChannel),
+                              &p_objCamera.running(nChannel),
+                              p_objCamera.thermalChannel(nChannel)});
+    return vecSources;
+}
+
+void SettingsServer::refreshOnvifSources() {
+    if (!m_pOnvif) {
+        m_pOnvif.reset(new luxtune::onvif::Service(onvifSources(m_objCamera),
+                                                   onvifOptions(m_objCamera, m_objGuard)));
+        return;
+    }
+    m_pOnvif->setSources(onvifSources(m_objCamera));
+}
+
+// A SOAP request: the same limits, Host checks and login limiter as the API; the services ask
+// for credentials themselves (WS-Security, or HTTP Digest when the client offers it).
+bool SettingsServer::serveOnvif(const http::Request& p_stReq, http::Answer& p_stAnswer) {
+    if (!isOnvifPath(p_stReq.path)) return false;
+    if (p_stReq.method != "POST") {
+        p_stAnswer = jsonAnswer(405, {{"error", "ONVIF requests are POSTed"}});
+        p_stAnswer.headers.emplace_back("Allow", "POST");
+        return true;
+    }
+    if (p_stReq.header("Content-Type").rfind("application/soap+xml", 0) != 0)
+        throw HttpError(415, "send the body as application/soap+xml");
+    luxtune::onvif::RequestFacts stFacts;
+    stFacts.digestUser = p_stReq.user;
+    stFacts.baseUrl =
+        (m_stSettings.strTlsCert.empty() ? "http://" : "https://") + lower(p_stReq.header("Host"));
+    luxtune::onvif::Response stResponse;
+    if (p_stReq.body.empty() && p_stReq.user.empty() && m_objGuard.users()) {
+        // A client that logs in with HTTP Digest may send its first request without the body
+        // (curl --digest does): the challenge, not a fault of the missing XML.
+        stResponse.status = kUnauthorized;
+    } else {
+        std::shared_lock<std::shared_mutex> objShared(m_mtxCamera);
+        stResponse = m_pOnvif->handle(p_stReq.body, stFacts);
+    }
+    if (stResponse.failedLogin) m_objGuard.failedLogin(p_stReq);
+    p_stAnswer = http::Answer::make(stResponse.status, std::move(stResponse.body),
+                                    std::move(stResponse.contentType));
+    if (stResponse.status == kUnauthorized) {
+        p_stAnswer.digestRealm = kServeRealm;
+        p_stAnswer.digestOpaque = ServeGuard::opaque();
+    }
+    return true;
+}
 
 void SettingsServer::allowHosts() {
     std::string strPort = ":" + std::to_string(m_nPort);
@@ -202,7 +285,7 @@ std::unique_ptr<http::Answer> SettingsServer::screen(http::Request& p_stHead) {
     try {
         checkHost(p_stHead);
         checkPath(p_stHead.path);
-        return m_objGuard.check(p_stHead);
+        return m_objGuard.check(p_stHead, isOnvifPath(p_stHead.path));
     } catch (const HttpError& e) {
         return std::unique_ptr<http::Answer>(
             new http::Answer(jsonAnswer(e.status(), {{"error", e.what()}})));
@@ -229,6 +312,10 @@ bool SettingsServer::serveAsset(const http::Request& p_stReq, http::Answer& p_st
 Json SettingsServer::runRoute(const webapi::Route& p_stRoute, webapi::Call& p_stCall) {
     if (p_stRoute.access == webapi::Access::kAlone) {
         std::unique_lock<std::shared_mutex> objAlone(m_mtxCamera);
+        struct Refresh {  // the channels may have changed, whatever the handler answered
+            SettingsServer& server;
+            ~Refresh() { server.refreshOnvifSources(); }
+        } stRefresh{*this};
         return p_stRoute.handler(p_stCall);
     }
     std::shared_lock<std::shared_mutex> objShared(m_mtxCamera);
@@ -287,7 +374,8 @@ void SettingsServer::handle(http::Exchange& p_objExchange) {
     const http::Request& stReq = p_objExchange.request();
     std::optional<http::Answer> optAnswer = http::Answer();
     try {
-        if (!serveAsset(stReq, *optAnswer)) optAnswer = serveApi(p_objExchange);
+        if (!serveOnvif(stReq, *optAnswer) && !serveAsset(stReq, *optAnswer))
+            optAnswer = serveApi(p_objExchange);
     } catch (const HttpError& e) {
         optAnswer = jsonAnswer(e.status(), {{"error", e.what()}});
     } catch (const RequestError& e) {
@@ -320,6 +408,7 @@ int SettingsServer::run(const http::Tls* p_pTls) {
         m_nPort = objServer.port();
         m_nChannels = static_cast<int>(m_objCamera.modules().size());
         allowHosts();
+        refreshOnvifSources();
     }
     if (!bListening || !objServer.start(p_pTls, strWhy)) {
         fprintf(stderr, "error: cannot serve on %s:%d: %s\n", m_stSettings.strAddress.c_str(),

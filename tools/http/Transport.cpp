@@ -557,8 +557,12 @@ bool Server::Impl::queue(MHD_Connection* p_pConn, Pending& p_stPending, const An
     if (!pResponse) return false;
     logged(p_stPending, p_stAnswer.status,
            p_stAnswer.staticBody ? p_stAnswer.staticSize : p_stAnswer.body.size());
-    bool bQueued =
-        MHD_queue_response(p_pConn, static_cast<unsigned>(p_stAnswer.status), pResponse) == MHD_YES;
+    bool bQueued = p_stAnswer.digestRealm.empty()
+                       ? MHD_queue_response(p_pConn, static_cast<unsigned>(p_stAnswer.status),
+                                            pResponse) == MHD_YES
+                       : MHD_queue_auth_fail_response2(p_pConn, p_stAnswer.digestRealm.c_str(),
+                                                       p_stAnswer.digestOpaque.c_str(), pResponse,
+                                                       MHD_NO, MHD_DIGEST_ALG_MD5) == MHD_YES;
     MHD_destroy_response(pResponse);
     return bQueued;
 }

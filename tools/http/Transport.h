@@ -52,6 +52,10 @@ struct Answer {
     std::vector<std::pair<std::string, std::string>> headers;
     // Set by an application that answered through MHD itself (a Digest challenge).
     bool queued = false;
+    // A refusal that asks for HTTP Digest credentials (MD5) in this realm: the HTTP library adds
+    // the challenge with a nonce of its own. Empty: none.
+    std::string digestRealm;
+    std::string digestOpaque;
 
     static Answer make(int p_nStatus, std::string p_strBody,
                        std::string p_strType = "application/json") {

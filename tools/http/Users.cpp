@@ -24,6 +24,7 @@ constexpr unsigned kReadable = 044;
 constexpr unsigned kWritable = 022;
 constexpr unsigned kLowNibble = 0xF;
 constexpr unsigned char kDelete = 0x7F;
+constexpr size_t kMaxPasswordText = 4096;  // Base64 of a password of passwd's longest and more
 
 [[noreturn]] void refuse(const std::string& p_strMessage) {
     throw std::runtime_error(p_strMessage);
@@ -114,10 +115,37 @@ std::vector<std::string> splitColons(const std::string& p_strLine) {
     return vecFields;
 }
 
+// A Base64 text of at most kMaxPasswordText characters, decoded; false when it is not one or
+// decodes to nothing.
+bool fromBase64(const std::string& p_strText, std::string& p_strOut) {
+    if (p_strText.empty() || p_strText.size() % 4 != 0 || p_strText.size() > kMaxPasswordText)
+        return false;
+    std::vector<unsigned char> vecOut(p_strText.size());
+    int n = EVP_DecodeBlock(vecOut.data(), reinterpret_cast<const unsigned char*>(p_strText.data()),
+                            static_cast<int>(p_strText.size()));
+    if (n < 0) return false;
+    size_t nSize = static_cast<size_t>(n);
+    for (size_t i = p_strText.size(); i > 0 && p_strText[i - 1] == '='; --i)
+        --nSize;  // the padding decodes to zero bytes that are not the password's
+    p_strOut.assign(reinterpret_cast<const char*>(vecOut.data()), nSize);
+    OPENSSL_cleanse(vecOut.data(), vecOut.size());
+    return !p_strOut.empty();
+}
+
+std::string toBase64(const std::string& p_strBytes) {
+    std::string strOut(4 * ((p_strBytes.size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&strOut[0]),
+                            reinterpret_cast<const unsigned char*>(p_strBytes.data()),
+                            static_cast<int>(p_strBytes.size()));
+    strOut.resize(static_cast<size_t>(n));
+    return strOut;
+}
+
 // What is wrong with a user's line, "" when nothing is (p_stEntry then filled in).
 std::string lineProblem(const std::string& p_strLine, UserEntry& p_stEntry) {
     std::vector<std::string> vecFields = splitColons(p_strLine);
-    if (vecFields.size() != 4) return "expected user:realm:md5-digest:sha256-digest";
+    if (vecFields.size() != 4 && vecFields.size() != 5)
+        return "expected user:realm:md5-digest:sha256-digest[:onvif-password]";
     p_stEntry.strUser = vecFields[0];
     p_stEntry.strMd5Hex = vecFields[2];
     p_stEntry.strSha256Hex = vecFields[3];
@@ -128,6 +156,8 @@ std::string lineProblem(const std::string& p_strLine, UserEntry& p_stEntry) {
         return "the MD5 digest is not 32 lowercase hex digits";
     if (!hexToBytes(vecFields[3], p_stEntry.arrSha256))
         return "the SHA-256 digest is not 64 lowercase hex digits";
+    if (vecFields.size() == 5 && !fromBase64(vecFields[4], p_stEntry.strOnvifPassword))
+        return "the ONVIF password is not a non-empty Base64 text";
     return "";
 }
 
@@ -215,8 +245,10 @@ std::string hexDigest(DigestAlgorithm p_eAlgorithm, const std::string& p_strText
     return hexOf(arrDigest, nSize);
 }
 
-std::string userLine(const std::string& p_strUser, const std::string& p_strPassword) {
+std::string userLine(const std::string& p_strUser, const std::string& p_strPassword,
+                     bool p_bOnvif) {
     return p_strUser + ":" + kServeRealm + ":" +
            ha1(DigestAlgorithm::kMd5, p_strUser, p_strPassword) + ":" +
-           ha1(DigestAlgorithm::kSha256, p_strUser, p_strPassword);
+           ha1(DigestAlgorithm::kSha256, p_strUser, p_strPassword) +
+           (p_bOnvif ? ":" + toBase64(p_strPassword) : std::string());
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // The users of `luxtune-sim serve`: a text file with one line per user,
 // "user:realm:md5-ha1:sha256-ha1", each ha1 the lowercase hex H(user:realm:password). The server
-// checks HTTP Digest answers against these digests and never holds a password; a digest still
-// logs its user in, so the file must be its owner's alone.
+// checks HTTP Digest answers against these digests; a digest still logs its user in, so the file
+// must be its owner's alone. A line may end with a fifth field, the password itself in Base64,
+// for ONVIF's WS-Security PasswordDigest, which needs it: written only when the user asks
+// (`passwd --onvif`), it makes that password readable by whoever can read the file.
 #pragma once
 
 #include <array>
@@ -21,6 +23,8 @@ struct UserEntry {
     // The same digests as bytes, as HTTP Digest checks take them.
     std::array<uint8_t, 16> arrMd5{};
     std::array<uint8_t, 32> arrSha256{};
+    // The password for WS-Security, from the optional fifth field; empty without one.
+    std::string strOnvifPassword;
 };
 
 class UsersFile {
@@ -51,5 +55,7 @@ bool validUserName(const std::string& p_strUser);
 enum class DigestAlgorithm { kMd5, kSha256 };
 // The lowercase hex digest of p_strText (OpenSSL's libcrypto).
 std::string hexDigest(DigestAlgorithm p_eAlgorithm, const std::string& p_strText);
-// The users file's line for a user and password, without its line end.
-std::string userLine(const std::string& p_strUser, const std::string& p_strPassword);
+// The users file's line for a user and password, without its line end; with p_bOnvif the fifth
+// field holds the password (Base64) for ONVIF's WS-Security.
+std::string userLine(const std::string& p_strUser, const std::string& p_strPassword,
+                     bool p_bOnvif = false);

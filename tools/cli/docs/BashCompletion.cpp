@@ -56,7 +56,9 @@ _luxtune_sim() {
         fi
         return
     fi
-    if [[ $command == passwd ]]; then
+    if [[ $command == passwd && $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "--onvif" -- "$cur"))
+    elif [[ $command == passwd ]]; then
         COMPREPLY=($(compgen -f -- "$cur"))
     elif [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--json -q --quiet" -- "$cur"))
