@@ -178,13 +178,13 @@ Outcome getImagingSettings(const Context& context, const xmlNode& operation) {
 }
 
 Outcome setImagingSettings(const Context& context, const xmlNode& operation) {
+    Outcome refusal;
+    const Source* source = requestedSource(context, operation, refusal);
+    if (source == nullptr) return refusal;
     const xmlNode* settings = xml::child(operation, ns::timg, "ImagingSettings");
     if (settings == nullptr || !validPersistence(operation))
         return invalidArgument("ter:SettingsInvalid",
                                "The request needs ImagingSettings and a boolean ForcePersistence");
-    Outcome refusal;
-    const Source* source = requestedSource(context, operation, refusal);
-    if (source == nullptr) return refusal;
     std::lock_guard<std::mutex> guard(context.changes);
     const DeviceView view = DeviceView::read(*source->controller);
     Planner planner(view);
