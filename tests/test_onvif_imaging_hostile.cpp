@@ -7,9 +7,21 @@ namespace {
 
 std::vector<std::string> hostileSettings() {
     std::vector<std::string> vec;
-    const std::string values[] = {"NaN", "INF", "-INF", "1e999", "-1e999", "1e-999", "",
-                                  "0x32", "5 0", "50abc", "+", ".", std::string(100000, '9'),
-                                  "50<tt:Brightness>1</tt:Brightness>", "&#x35;&#x30;&#x25;"};
+    const std::string values[] = {"NaN",
+                                  "INF",
+                                  "-INF",
+                                  "1e999",
+                                  "-1e999",
+                                  "1e-999",
+                                  "",
+                                  "0x32",
+                                  "5 0",
+                                  "50abc",
+                                  "+",
+                                  ".",
+                                  std::string(100000, '9'),
+                                  "50<tt:Brightness>1</tt:Brightness>",
+                                  "&#x35;&#x30;&#x25;"};
     for (const std::string& v : values) {
         vec.push_back("<tt:Brightness>" + v + "</tt:Brightness>");
         vec.push_back("<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:MaxExposureTime>" + v +
@@ -30,12 +42,13 @@ std::vector<std::string> hostileSettings() {
     vec.push_back("<tt:WideDynamicRange><tt:Level/></tt:WideDynamicRange>");
     vec.push_back("<tt:Unknown>1</tt:Unknown>");
     vec.push_back("<x:Brightness xmlns:x=\"urn:not-onvif\">50</x:Brightness>");
-    vec.push_back("<tt:Level>50</tt:Level>");                 // a group's field at the top
+    vec.push_back("<tt:Level>50</tt:Level>");  // a group's field at the top
     vec.push_back("<tt:Exposure><tt:Brightness>50</tt:Brightness></tt:Exposure>");
     vec.push_back("<tt:Extension><tt:Brightness>5</tt:Brightness></tt:Extension>");
     vec.push_back("<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:Window bottom=\"1\"/></tt:Exposure>");
-    vec.push_back("<tt:Focus><tt:AutoFocusMode>AUTO</tt:AutoFocusMode><tt:NearLimit>0.31"
-                  "</tt:NearLimit></tt:Focus>");
+    vec.push_back(
+        "<tt:Focus><tt:AutoFocusMode>AUTO</tt:AutoFocusMode><tt:NearLimit>0.31"
+        "</tt:NearLimit></tt:Focus>");
     return vec;
 }
 
@@ -61,8 +74,9 @@ TEST_F(ImagingHostile, HostileRequestShapesAreRefused) {
     startSource("bullet");
     const auto before = snapshot();
     mark();
-    const std::string settings = "<timg:ImagingSettings><tt:Brightness>70</tt:Brightness>"
-                                 "</timg:ImagingSettings>";
+    const std::string settings =
+        "<timg:ImagingSettings><tt:Brightness>70</tt:Brightness>"
+        "</timg:ImagingSettings>";
     const struct {
         std::string inner;
         const char* fault;

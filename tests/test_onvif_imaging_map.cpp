@@ -53,11 +53,11 @@ TEST(ImagingMap, ShutterLabelsGiveMicroseconds) {
         bool ok;
         double micros;
     } cases[] = {
-        {"1/25 s", true, 40000},   {"1 s", true, 1000000}, {"1/100000 s", true, 10},
-        {"1/3 s", true, 1e6 / 3},  {"2 s", true, 2000000}, {"1/25s", true, 40000},
-        {"25 fps", false, 0},      {"1/0 s", false, 0},    {"/25 s", false, 0},
-        {"1/25", false, 0},        {"", false, 0},         {"F1.4", false, 0},
-        {"0 s", false, 0},         {"1/-5 s", false, 0},   {"99999999999999999999/1 s", false, 0},
+        {"1/25 s", true, 40000},  {"1 s", true, 1000000}, {"1/100000 s", true, 10},
+        {"1/3 s", true, 1e6 / 3}, {"2 s", true, 2000000}, {"1/25s", true, 40000},
+        {"25 fps", false, 0},     {"1/0 s", false, 0},    {"/25 s", false, 0},
+        {"1/25", false, 0},       {"", false, 0},         {"F1.4", false, 0},
+        {"0 s", false, 0},        {"1/-5 s", false, 0},   {"99999999999999999999/1 s", false, 0},
     };
     for (const auto& c : cases) {
         double micros = -1;
@@ -151,7 +151,7 @@ TEST(ImagingMap, NumbersStayInTheStyleRange) {
         const char* text;
         bool ok;
         int sent;
-    } cases[] = {{"-10", true, -10}, {"10", true, 10},     {"2.4", true, 2}, {"-2.6", true, -3},
+    } cases[] = {{"-10", true, -10}, {"10", true, 10},    {"2.4", true, 2}, {"-2.6", true, -3},
                  {"10.1", false, 0}, {"-10.5", false, 0}, {"3e9", false, 0}};
     for (const auto& c : cases) {
         int sent = 99;

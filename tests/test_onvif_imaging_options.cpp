@@ -17,14 +17,24 @@ std::ostream& operator<<(std::ostream& os, const VariantCase& c) {
     return os << c.variant << " channel " << c.channel;
 }
 
-const std::vector<const char*> kVisible = {
-    "tt:Brightness", "tt:ColorSaturation", "tt:Contrast", "tt:Sharpness",
-    "tt:Exposure/tt:Mode", "tt:Exposure/tt:MaxExposureTime", "tt:IrCutFilterModes",
-    "tt:WideDynamicRange/tt:Level", "tt:BacklightCompensation/tt:Mode",
-    "tt:WhiteBalance/tt:YrGain", "tt:Focus/tt:AutoFocusModes"};
-const std::vector<const char*> kThermalLacks = {
-    "tt:ColorSaturation", "tt:Exposure", "tt:IrCutFilterModes", "tt:WideDynamicRange",
-    "tt:BacklightCompensation", "tt:WhiteBalance", "tt:Focus"};
+const std::vector<const char*> kVisible = {"tt:Brightness",
+                                           "tt:ColorSaturation",
+                                           "tt:Contrast",
+                                           "tt:Sharpness",
+                                           "tt:Exposure/tt:Mode",
+                                           "tt:Exposure/tt:MaxExposureTime",
+                                           "tt:IrCutFilterModes",
+                                           "tt:WideDynamicRange/tt:Level",
+                                           "tt:BacklightCompensation/tt:Mode",
+                                           "tt:WhiteBalance/tt:YrGain",
+                                           "tt:Focus/tt:AutoFocusModes"};
+const std::vector<const char*> kThermalLacks = {"tt:ColorSaturation",
+                                                "tt:Exposure",
+                                                "tt:IrCutFilterModes",
+                                                "tt:WideDynamicRange",
+                                                "tt:BacklightCompensation",
+                                                "tt:WhiteBalance",
+                                                "tt:Focus"};
 
 const VariantCase kVariants[] = {
     {"bullet", 1, kVisible, {}},

@@ -11,14 +11,16 @@ namespace {
 
 struct FieldCase {
     const char* variant;
-    const char* request;   // the ImagingSettings content
+    const char* request;  // the ImagingSettings content
     u32 key;
     int keyValue;          // what the key holds afterwards (and the ISP received)
     const char* readPath;  // where GetImagingSettings shows it
     const char* readBack;
 };
 
-std::ostream& operator<<(std::ostream& os, const FieldCase& c) { return os << c.request; }
+std::ostream& operator<<(std::ostream& os, const FieldCase& c) {
+    return os << c.request;
+}
 
 const FieldCase kFieldCases[] = {
     {"bullet", "<tt:Brightness>70</tt:Brightness>", KEY_BRIGHTNESS, 70, "tt:Brightness", "70"},
@@ -30,27 +32,33 @@ const FieldCase kFieldCases[] = {
     {"bullet", "<tt:IrCutFilter>OFF</tt:IrCutFilter>", KEY_DN_MODE, 2, "tt:IrCutFilter", "OFF"},
     {"bullet", "<tt:BacklightCompensation><tt:Mode>ON</tt:Mode></tt:BacklightCompensation>",
      KEY_BLC_SWITCH, 1, "tt:BacklightCompensation/tt:Mode", "ON"},
-    {"bullet", "<tt:BacklightCompensation><tt:Mode>OFF</tt:Mode><tt:Level>30</tt:Level>"
-               "</tt:BacklightCompensation>",
+    {"bullet",
+     "<tt:BacklightCompensation><tt:Mode>OFF</tt:Mode><tt:Level>30</tt:Level>"
+     "</tt:BacklightCompensation>",
      KEY_BLC_STRG, 30, "tt:BacklightCompensation/tt:Level", "30"},
-    {"bullet", "<tt:WideDynamicRange><tt:Mode>ON</tt:Mode></tt:WideDynamicRange>", KEY_WDR_MODE,
-     1, "tt:WideDynamicRange/tt:Mode", "ON"},
-    {"bullet", "<tt:WideDynamicRange><tt:Mode>OFF</tt:Mode><tt:Level>80</tt:Level>"
-               "</tt:WideDynamicRange>",
+    {"bullet", "<tt:WideDynamicRange><tt:Mode>ON</tt:Mode></tt:WideDynamicRange>", KEY_WDR_MODE, 1,
+     "tt:WideDynamicRange/tt:Mode", "ON"},
+    {"bullet",
+     "<tt:WideDynamicRange><tt:Mode>OFF</tt:Mode><tt:Level>80</tt:Level>"
+     "</tt:WideDynamicRange>",
      KEY_WDR_STRG, 80, "tt:WideDynamicRange/tt:Level", "80"},
     {"bullet", "<tt:Exposure><tt:Mode>MANUAL</tt:Mode></tt:Exposure>", KEY_EXPOSE_MODE, 4,
      "tt:Exposure/tt:Mode", "MANUAL"},
-    {"bullet", "<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:MaxExposureTime>10000</tt:MaxExposureTime>"
-               "</tt:Exposure>",
+    {"bullet",
+     "<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:MaxExposureTime>10000</tt:MaxExposureTime>"
+     "</tt:Exposure>",
      KEY_MAX_SHUTTER, 100, "tt:Exposure/tt:MaxExposureTime", "10000"},
-    {"bullet", "<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:MaxExposureTime>333333</tt:MaxExposureTime>"
-               "</tt:Exposure>",
+    {"bullet",
+     "<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:MaxExposureTime>333333</tt:MaxExposureTime>"
+     "</tt:Exposure>",
      KEY_MAX_SHUTTER, 3, "tt:Exposure/tt:MaxExposureTime", "333333.3"},
-    {"bullet", "<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:MinExposureTime>100</tt:MinExposureTime>"
-               "</tt:Exposure>",
+    {"bullet",
+     "<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:MinExposureTime>100</tt:MinExposureTime>"
+     "</tt:Exposure>",
      KEY_MIN_SHUTTER, 10000, "tt:Exposure/tt:MinExposureTime", "100"},
-    {"bullet", "<tt:Exposure><tt:Mode>MANUAL</tt:Mode><tt:ExposureTime>4000</tt:ExposureTime>"
-               "</tt:Exposure>",
+    {"bullet",
+     "<tt:Exposure><tt:Mode>MANUAL</tt:Mode><tt:ExposureTime>4000</tt:ExposureTime>"
+     "</tt:Exposure>",
      KEY_FIX_SHUTTER, 250, "tt:Exposure/tt:ExposureTime", "4000"},
     {"bullet", "<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:MaxGain>60</tt:MaxGain></tt:Exposure>",
      KEY_MAX_GAIN, 60, "tt:Exposure/tt:MaxGain", "60"},
@@ -58,23 +66,28 @@ const FieldCase kFieldCases[] = {
      KEY_FIX_GAIN, 20, "tt:Exposure/tt:Gain", "20"},
     {"bullet", "<tt:WhiteBalance><tt:Mode>MANUAL</tt:Mode></tt:WhiteBalance>", KEY_WB_MODE, 1,
      "tt:WhiteBalance/tt:Mode", "MANUAL"},
-    {"bullet", "<tt:WhiteBalance><tt:Mode>MANUAL</tt:Mode><tt:CrGain>200</tt:CrGain>"
-               "</tt:WhiteBalance>",
+    {"bullet",
+     "<tt:WhiteBalance><tt:Mode>MANUAL</tt:Mode><tt:CrGain>200</tt:CrGain>"
+     "</tt:WhiteBalance>",
      KEY_R_GAIN, 200, "tt:WhiteBalance/tt:CrGain", "200"},
-    {"bullet", "<tt:WhiteBalance><tt:Mode>MANUAL</tt:Mode><tt:CbGain>90</tt:CbGain>"
-               "</tt:WhiteBalance>",
+    {"bullet",
+     "<tt:WhiteBalance><tt:Mode>MANUAL</tt:Mode><tt:CbGain>90</tt:CbGain>"
+     "</tt:WhiteBalance>",
      KEY_B_GAIN, 90, "tt:WhiteBalance/tt:CbGain", "90"},
     {"bullet", "<tt:Focus><tt:AutoFocusMode>MANUAL</tt:AutoFocusMode></tt:Focus>",
      KEY_AUTO_FOCUS_MODE, 1, "tt:Focus/tt:AutoFocusMode", "MANUAL"},
-    {"bullet", "<tt:Focus><tt:AutoFocusMode>AUTO</tt:AutoFocusMode><tt:NearLimit>3</tt:NearLimit>"
-               "</tt:Focus>",
+    {"bullet",
+     "<tt:Focus><tt:AutoFocusMode>AUTO</tt:AutoFocusMode><tt:NearLimit>3</tt:NearLimit>"
+     "</tt:Focus>",
      KEY_AUTO_FOCUS_NEAR_LIMIT, 300, "tt:Focus/tt:NearLimit", "3"},
     // The dome picks its slowest shutter by position in its own menu: 1/8 s is entry 3.
-    {"dome", "<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:MaxExposureTime>125000</tt:MaxExposureTime>"
-             "</tt:Exposure>",
+    {"dome",
+     "<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:MaxExposureTime>125000</tt:MaxExposureTime>"
+     "</tt:Exposure>",
      KEY_MAX_SHUTTER, 3, "tt:Exposure/tt:MaxExposureTime", "125000"},
-    {"dome", "<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:MaxExposureTime>1000000</tt:MaxExposureTime>"
-             "</tt:Exposure>",
+    {"dome",
+     "<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:MaxExposureTime>1000000</tt:MaxExposureTime>"
+     "</tt:Exposure>",
      KEY_MAX_SHUTTER, 0, "tt:Exposure/tt:MaxExposureTime", "1000000"},
     {"thermal-dual", "<tt:Brightness>65</tt:Brightness>", KEY_BRIGHTNESS, 65, "tt:Brightness",
      "65"},
@@ -95,8 +108,8 @@ TEST_P(ImagingField, LandsOnItsKeyAndReadsBack) {
     ASSERT_TRUE(outcome.ok) << outcome.fault.reason;
     EXPECT_EQ(value(c.key), c.keyValue);
     const auto sets = ispSets();
-    EXPECT_NE(std::find(sets.begin(), sets.end(), std::make_pair(static_cast<int>(c.key),
-                                                                 static_cast<u32>(c.keyValue))),
+    EXPECT_NE(std::find(sets.begin(), sets.end(),
+                        std::make_pair(static_cast<int>(c.key), static_cast<u32>(c.keyValue))),
               sets.end())
         << "the ISP did not receive the value";
     const ox::Outcome read = get("GetImagingSettings");
@@ -178,14 +191,17 @@ TEST_F(ImagingSettings, AnIspRefusalPartWayRestoresTheEarlierFields) {
     const auto before = snapshot();
     iasim::setStatus(KEY_CONTRAST, IA_CMD_OPT_SET, -5);
     mark();
-    const ox::Outcome outcome = set("<tt:Brightness>70</tt:Brightness>"
-                                    "<tt:ColorSaturation>30</tt:ColorSaturation>"
-                                    "<tt:Contrast>40</tt:Contrast><tt:Sharpness>60</tt:Sharpness>");
+    const ox::Outcome outcome =
+        set("<tt:Brightness>70</tt:Brightness>"
+            "<tt:ColorSaturation>30</tt:ColorSaturation>"
+            "<tt:Contrast>40</tt:Contrast><tt:Sharpness>60</tt:Sharpness>");
     EXPECT_EQ(faultCodes(outcome), "env:Receiver ter:Action ter:SettingsInvalid");
     iasim::setStatus(KEY_CONTRAST, IA_CMD_OPT_SET, 0);
     EXPECT_EQ(snapshot(), before);
     const std::vector<std::pair<int, u32>> expected = {
-        {KEY_BRIGHTNESS, 70}, {KEY_SATURATION, 30}, {KEY_CONTRAST, 40},
+        {KEY_BRIGHTNESS, 70},
+        {KEY_SATURATION, 30},
+        {KEY_CONTRAST, 40},
         {KEY_SATURATION, static_cast<u32>(before.at(KEY_SATURATION))},
         {KEY_BRIGHTNESS, static_cast<u32>(before.at(KEY_BRIGHTNESS))}};
     EXPECT_EQ(ispSets(), expected);
@@ -201,9 +217,10 @@ TEST_F(ImagingSettings, ASetIsSavedAndAFailedSaveUndoesIt) {
                                "</timg:ForcePersistence>")
                     .ok);
     const auto file = stored(schemeFile(1, 0));
-    EXPECT_NE(std::find_if(file.begin(), file.end(),
-                           [](const KeyVal& kv) { return kv.key == KEY_BRIGHTNESS && kv.value == 70; }),
-              file.end());
+    EXPECT_NE(
+        std::find_if(file.begin(), file.end(),
+                     [](const KeyVal& kv) { return kv.key == KEY_BRIGHTNESS && kv.value == 70; }),
+        file.end());
     zqsim::setReadOnly(true);
     const ox::Outcome outcome = set("<tt:Brightness>20</tt:Brightness>");
     zqsim::setReadOnly(false);
@@ -218,9 +235,11 @@ TEST_F(ImagingSettings, UnknownTokenIsNoSourceForEveryOperation) {
                            "GetMoveOptions", "Move", "Stop", "GetStatus"}) {
         std::string inner = token("VideoSource_9");
         if (std::string(op) == "SetImagingSettings")
-            inner += "<timg:ImagingSettings><tt:Brightness>1</tt:Brightness></timg:ImagingSettings>";
+            inner +=
+                "<timg:ImagingSettings><tt:Brightness>1</tt:Brightness></timg:ImagingSettings>";
         if (std::string(op) == "Move")
-            inner += "<timg:Focus><tt:Continuous><tt:Speed>1</tt:Speed></tt:Continuous></timg:Focus>";
+            inner +=
+                "<timg:Focus><tt:Continuous><tt:Speed>1</tt:Speed></tt:Continuous></timg:Focus>";
         EXPECT_EQ(faultCodes(call(op, inner)), "env:Sender ter:InvalidArgVal ter:NoSource") << op;
         EXPECT_EQ(faultCodes(call(op, "")), "env:Sender ter:InvalidArgVal ter:NoSource") << op;
     }

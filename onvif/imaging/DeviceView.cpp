@@ -67,16 +67,15 @@ bool StyleItem::offers(int value) const {
 }
 
 DeviceView DeviceView::read(ISensorController& controller) {
-    return from(controller.getUIStyleFile(),
-                [&controller](u32 key, int& value) {
-                    return controller.getParameter(static_cast<int>(key), value);
-                });
+    return from(controller.getUIStyleFile(), [&controller](u32 key, int& value) {
+        return controller.getParameter(static_cast<int>(key), value);
+    });
 }
 
 void DeviceView::parseStyle(const std::string& style) {
     if (style.empty() || style.size() > INT_MAX) return;
-    xmlDoc* doc = xmlReadMemory(style.data(), static_cast<int>(style.size()), "style.xml",
-                                nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDoc* doc = xmlReadMemory(style.data(), static_cast<int>(style.size()), "style.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (doc == nullptr) return;
     // Depth first in document order; a later element of the same key wins, as in the style's
     // own look-ups. The walk is iterative: the parser bounds the depth, the walk needs no stack.

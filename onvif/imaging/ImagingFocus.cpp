@@ -56,13 +56,13 @@ Outcome absolute(ISensorController& controller, const StyleItem& motor, const xm
 Outcome relative(ISensorController& controller, const StyleItem& motor, const xmlNode& move) {
     double distance = 0;
     const double span = static_cast<double>(motor.max) - motor.min;
-    if (!childNumber(move, "Distance", distance) || !speedValid(move) ||
-        std::fabs(distance) > span)
+    if (!childNumber(move, "Distance", distance) || !speedValid(move) || std::fabs(distance) > span)
         return invalidArgument("ter:SettingsInvalid", "The focus distance is not one the lens has");
     int position = 0;
     if (!controller.getFocusValue(position)) return moveFailed();
-    const double target = std::clamp(position + std::round(distance),
-                                     static_cast<double>(motor.min), static_cast<double>(motor.max));
+    const double target =
+        std::clamp(position + std::round(distance), static_cast<double>(motor.min),
+                   static_cast<double>(motor.max));
     return controller.setFocusValue(static_cast<int>(target))
                ? Outcome::answer("<timg:MoveResponse/>")
                : moveFailed();
@@ -107,7 +107,8 @@ Outcome move(const Context& context, const xmlNode& operation) {
         focus ? xml::child(*focus, ns::tt, "Continuous") : nullptr,
     };
     if (std::count(std::begin(kinds), std::end(kinds), nullptr) != 2)
-        return invalidArgument("ter:SettingsInvalid", "A focus move names exactly one kind of move");
+        return invalidArgument("ter:SettingsInvalid",
+                               "A focus move names exactly one kind of move");
     std::lock_guard<std::mutex> guard(context.changes);
     ISensorController& controller = *source->controller;
     const DeviceView view = DeviceView::read(controller);

@@ -73,7 +73,8 @@ bool sameGroup(const char* a, const char* b) {
 
 bool tokenCovers(const Token& token, int value) {
     if (token.value == value) return true;
-    return std::find(token.also, token.also + token.alsoCount, value) != token.also + token.alsoCount;
+    return std::find(token.also, token.also + token.alsoCount, value) !=
+           token.also + token.alsoCount;
 }
 
 std::string range(const char* name, double min, double max) {
@@ -96,8 +97,8 @@ std::vector<std::pair<int, double>> menuNumbers(const Field& field, const StyleI
     return vec;
 }
 
-bool choiceToDevice(const Field& field, const StyleItem& item, const std::string& text,
-                    int current, int& out, std::string& why) {
+bool choiceToDevice(const Field& field, const StyleItem& item, const std::string& text, int current,
+                    int& out, std::string& why) {
     for (size_t i = 0; i < field.tokenCount; ++i) {
         const Token& token = field.tokens[i];
         if (text != token.name) continue;
@@ -164,29 +165,32 @@ std::string nest(const std::vector<Piece>& pieces) {
         std::string inner;
         for (; i < pieces.size() && sameGroup(pieces[i].field->group, field.group); ++i)
             inner += pieces[i].xml;
-        if (whole) xml += std::string("<tt:") + field.group + ">" + inner + "</tt:" + field.group + ">";
+        if (whole)
+            xml += std::string("<tt:") + field.group + ">" + inner + "</tt:" + field.group + ">";
     }
     return xml;
 }
 
 bool toOnvif(const Field& field, const StyleItem& item, int value, std::string& out) {
     switch (field.conversion) {
-    case Conversion::Number: out = std::to_string(value); return true;
-    case Conversion::Choice:
-        for (size_t i = 0; i < field.tokenCount; ++i) {
-            if (!tokenCovers(field.tokens[i], value)) continue;
-            out = field.tokens[i].name;
+        case Conversion::Number:
+            out = std::to_string(value);
             return true;
-        }
-        return false;
-    case Conversion::ShutterMicros:
-    case Conversion::Centimetres:
-        for (const auto& entry : menuNumbers(field, item)) {
-            if (entry.first != value) continue;
-            out = formatNumber(entry.second);
-            return true;
-        }
-        return false;
+        case Conversion::Choice:
+            for (size_t i = 0; i < field.tokenCount; ++i) {
+                if (!tokenCovers(field.tokens[i], value)) continue;
+                out = field.tokens[i].name;
+                return true;
+            }
+            return false;
+        case Conversion::ShutterMicros:
+        case Conversion::Centimetres:
+            for (const auto& entry : menuNumbers(field, item)) {
+                if (entry.first != value) continue;
+                out = formatNumber(entry.second);
+                return true;
+            }
+            return false;
     }
     return false;
 }
@@ -200,7 +204,8 @@ bool toDevice(const Field& field, const StyleItem& item, const std::string& text
         why = std::string(field.name) + " is not a number";
         return false;
     }
-    if (field.conversion == Conversion::Number) return numberToDevice(field, item, number, out, why);
+    if (field.conversion == Conversion::Number)
+        return numberToDevice(field, item, number, out, why);
     return menuToDevice(field, item, number, out, why);
 }
 
@@ -211,16 +216,16 @@ std::string optionsXml(const Field& field, const StyleItem& item) {
         std::string xml;
         for (size_t i = 0; i < field.tokenCount; ++i) {
             if (!item.offers(field.tokens[i].value)) continue;
-            xml += std::string("<tt:") + field.optionName + ">" + field.tokens[i].name + "</tt:" +
-                   field.optionName + ">";
+            xml += std::string("<tt:") + field.optionName + ">" + field.tokens[i].name +
+                   "</tt:" + field.optionName + ">";
         }
         return xml;
     }
     const auto entries = menuNumbers(field, item);
     if (entries.empty()) return {};
-    auto [low, high] = std::minmax_element(
-        entries.begin(), entries.end(),
-        [](const auto& a, const auto& b) { return a.second < b.second; });
+    auto [low, high] =
+        std::minmax_element(entries.begin(), entries.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; });
     return range(field.optionName, low->second, high->second);
 }
 
@@ -259,8 +264,8 @@ bool shutterMicros(const std::string& label, double& micros) {
     }
     while (*end == ' ')
         ++end;
-    if (std::strcmp(end, "s") != 0 || numerator == 0 || denominator == 0 ||
-        numerator > 1000000 || denominator > 10000000)
+    if (std::strcmp(end, "s") != 0 || numerator == 0 || denominator == 0 || numerator > 1000000 ||
+        denominator > 10000000)
         return false;
     micros = 1e6 * static_cast<double>(numerator) / static_cast<double>(denominator);
     return true;

@@ -17,8 +17,8 @@ Outcome getOptions(const Context& context, const xmlNode& operation) {
     for (const Field& field : fields()) {
         if (view.has(field)) pieces.push_back({&field, optionsXml(field, *view.item(field.key))});
     }
-    return Outcome::answer(element("timg:GetOptionsResponse",
-                                   element("timg:ImagingOptions", nest(pieces))));
+    return Outcome::answer(
+        element("timg:GetOptionsResponse", element("timg:ImagingOptions", nest(pieces))));
 }
 
 }  // namespace luxtune::onvif::imaging

@@ -36,8 +36,7 @@ constexpr Operation kOperations[] = {
 
 }  // namespace
 
-const Source* requestedSource(const Context& context, const xmlNode& operation,
-                              Outcome& refusal) {
+const Source* requestedSource(const Context& context, const xmlNode& operation, Outcome& refusal) {
     const xmlNode* tokenNode = xml::child(operation, ns::timg, "VideoSourceToken");
     if (tokenNode != nullptr) {
         const std::string token = xml::text(*tokenNode);

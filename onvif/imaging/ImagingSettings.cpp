@@ -26,9 +26,9 @@ struct Change {
 
 const Field* rowFor(const char* group, const xmlNode& node) {
     for (const Field& field : fields()) {
-        const bool groupMatches = group == nullptr ? field.group == nullptr
-                                                   : field.group != nullptr &&
-                                                         std::string(field.group) == group;
+        const bool groupMatches = group == nullptr
+                                      ? field.group == nullptr
+                                      : field.group != nullptr && std::string(field.group) == group;
         if (groupMatches && xml::is(node, ns::tt, field.name)) return &field;
     }
     return nullptr;
@@ -97,8 +97,8 @@ class Planner {
             return false;
         }
         if (!m_seen.insert(field).second || hasElementChild(node)) {
-            refusal = invalidArgument("ter:SettingsInvalid",
-                                      std::string(field->name) + " is given more than once or "
+            refusal = invalidArgument("ter:SettingsInvalid", std::string(field->name) +
+                                                                 " is given more than once or "
                                                                  "is not a plain value");
             return false;
         }
@@ -173,8 +173,8 @@ Outcome getImagingSettings(const Context& context, const xmlNode& operation) {
             continue;
         pieces.push_back({&field, element(std::string("tt:") + field.name, text)});
     }
-    return Outcome::answer(element("timg:GetImagingSettingsResponse",
-                                   element("timg:ImagingSettings", nest(pieces))));
+    return Outcome::answer(
+        element("timg:GetImagingSettingsResponse", element("timg:ImagingSettings", nest(pieces))));
 }
 
 Outcome setImagingSettings(const Context& context, const xmlNode& operation) {
