@@ -16,6 +16,13 @@ namespace luxtune::onvif::imaging {
 
 namespace {
 
+constexpr double kMicrosPerSecond = 1e6;
+// Above this a double no longer holds every integer, and the number is written with an exponent.
+constexpr double kLargestPlainInteger = 1e15;
+// Shutter labels beyond these are no exposure times the sensor could have.
+constexpr unsigned long kMaxSeconds = 1000000;
+constexpr unsigned long kMaxDenominator = 10000000;
+
 // Menus hold more modes than ONVIF names: the automatic variants read as AUTO (or ON), and a
 // set of AUTO leaves such a variant as it is rather than forcing plain auto.
 constexpr Token kExposureModes[] = {{"AUTO", 0, 3, {1, 2, 3}}, {"MANUAL", 4, 0, {}}};
@@ -243,7 +250,7 @@ bool parseNumber(const std::string& text, double& out) {
 
 std::string formatNumber(double value) {
     char buffer[64];
-    if (std::fabs(value) < 1e15 && value == std::floor(value))
+    if (std::fabs(value) < kLargestPlainInteger && value == std::floor(value))
         std::snprintf(buffer, sizeof buffer, "%.0f", value);
     else
         std::snprintf(buffer, sizeof buffer, "%.7g", value);
@@ -264,10 +271,10 @@ bool shutterMicros(const std::string& label, double& micros) {
     }
     while (*end == ' ')
         ++end;
-    if (std::strcmp(end, "s") != 0 || numerator == 0 || denominator == 0 || numerator > 1000000 ||
-        denominator > 10000000)
+    if (std::strcmp(end, "s") != 0 || numerator == 0 || denominator == 0 ||
+        numerator > kMaxSeconds || denominator > kMaxDenominator)
         return false;
-    micros = 1e6 * static_cast<double>(numerator) / static_cast<double>(denominator);
+    micros = kMicrosPerSecond * static_cast<double>(numerator) / static_cast<double>(denominator);
     return true;
 }
 
