@@ -153,11 +153,24 @@ class MarkupScan {
             i = text(i + 1, cQuote, false);
             return ended(i) ? i : i + 1;
         }
+        size_t nValue = i;
         while (i < m_nLen && !isSpace(m_sz[i]) && m_sz[i] != '/' && m_sz[i] != '>') {
             if (m_sz[i] == '"' || m_sz[i] == '\'') return kStop;
             ++i;
         }
-        return i;
+        return quotableValue(nValue, i) ? i : kRefuse;
+    }
+    // TinyXML takes a bare value byte by byte but prints it quoted, and a quoted value is read by
+    // characters and references: a lead byte cut short or a loose "&#" would make the printed
+    // document unreadable (a merged style is printed and read again), so neither is let in.
+    bool quotableValue(size_t i, size_t p_nEnd) const {
+        while (i < p_nEnd) {
+            if (m_sz[i] == '&' && m_sz[i + 1] == '#' && !plainCharRef(m_sz + i)) return false;
+            size_t n = charLength(i);
+            if (n > p_nEnd - i) return false;
+            i += n;
+        }
+        return true;
     }
     // "<?xml": TinyXML reads version, encoding and standalone as attributes and steps over
     // anything else up to a space or ">".

@@ -361,6 +361,34 @@ TEST_F(StyleMergeTest, NestingHiddenFromTheLimitsIsRefused) {
     EXPECT_STREQ("\xE0'/>", doc.RootElement()->Attribute("x"));
 }
 
+TEST_F(StyleMergeTest, AcceptedDocumentsLoadAgainOncePrinted) {
+    // A merged style is printed and read again at start, and a bare attribute value comes back
+    // quoted: one TinyXML reads byte by byte but not as a quoted value must be refused up front,
+    // or the style would load once and then not at all.
+    const struct {
+        const char* szDoc;
+        bool bAccepted;
+    } cases[] = {
+        {"<a x=\xDD/>", false},          // a lead byte whose character the quote would end
+        {"<a x=\xE0\x80/>", false},      // one byte short
+        {"<a x=&#xq/>", false},          // a loose reference reads on to the next ";"
+        {"<a x=&#/>", false},
+        {"<a x=\xC3\xA9 y=z/>", true},  // whole characters
+        {"<a x=&#x41;/>", true},
+        {"<a x=&amp/>", true},
+        {"<a x='\xC3\xA9'/>", true},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument doc;
+        ASSERT_EQ(c.bAccepted, luxtune::xmlLoadMem(doc, c.szDoc, TIXML_ENCODING_UTF8)) << c.szDoc;
+        if (!c.bAccepted) continue;
+        TiXmlDocument again;
+        EXPECT_TRUE(luxtune::xmlLoadMem(again, luxtune::getXmlString(doc).c_str(),
+                                        TIXML_ENCODING_UTF8))
+            << c.szDoc << " printed as " << luxtune::getXmlString(doc);
+    }
+}
+
 TEST_F(StyleMergeTest, LeadBytesCountWhereTinyXmlReadsUtf8) {
     // 65 elements each closed at once when read byte by byte; read as UTF-8 the lead byte takes
     // every "</" into the text and they nest 65 deep.

@@ -3,7 +3,8 @@
 // read from what it accepts, without the merge or the ISP around them. Input: one byte, the room
 // of the record array, then the document.
 //
-// A refused document is left empty, and an accepted one's records never pass the room given.
+// A refused document is left empty, an accepted one loads again once printed (a merged style is
+// printed and read again), and its records never pass the room given.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
         FUZZ_CHECK(objDoc.FirstChild() == nullptr);
         return 0;
     }
-    luxtune::getXmlString(objDoc);
+    TiXmlDocument objAgain;
+    FUZZ_CHECK(luxtune::xmlLoadMem(objAgain, luxtune::getXmlString(objDoc).c_str(),
+                                   TIXML_ENCODING_UTF8));
     TiXmlElement* pRoot = objDoc.RootElement();
     if (!pRoot) return 0;
     std::vector<KeyVal> vecRecords(nRoom);
