@@ -44,6 +44,15 @@ bool startsWith(const char* p_sz, const char* p_szPrefix, bool p_bIgnoreCase = f
                          : strncmp(p_sz, p_szPrefix, n) == 0;
 }
 
+// The three marks TinyXML steps over as white space in UTF-8. Byte by byte, each read only after
+// the one before it matched, so a text's terminator stops the look.
+bool isByteOrderMark(const char* p) {
+    auto byte = [p](int n) { return static_cast<unsigned char>(p[n]); };
+    if (byte(0) != 0xEF) return false;
+    if (byte(1) == 0xBB) return byte(2) == 0xBF;
+    return byte(1) == 0xBF && (byte(2) == 0xBE || byte(2) == 0xBF);
+}
+
 // "&#" followed by digits (hexadecimal ones after an "x") and a ";".
 bool plainCharRef(const char* p_sz) {
     const char* q = p_sz + 2;
@@ -91,8 +100,7 @@ class MarkupScan {
     size_t skipSpace(size_t i) const {
         while (i < m_nLen) {
             const char* p = m_sz + i;
-            if (utf8() && (startsWith(p, "\xEF\xBB\xBF") || startsWith(p, "\xEF\xBF\xBE") ||
-                           startsWith(p, "\xEF\xBF\xBF"))) {
+            if (utf8() && isByteOrderMark(p)) {
                 i += 3;
             } else if (isSpace(*p)) {
                 ++i;
