@@ -49,7 +49,15 @@ for name in $TARGETS; do
     fi
     work="$RUN/$name"
     rm -rf "$work"
-    mkdir -p "$work/corpus" "$work/crashes" "$work/tmp"
+    mkdir -p "$work/corpus" "$work/crashes"
+    # The device root each input works in: in memory where the machine has a tmpfs, as the
+    # camera's /tmp is, so that syncing the merged style costs no disk flush per input.
+    if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+        tmp=$(mktemp -d /dev/shm/luxtune-fuzz-XXXXXX)
+    else
+        tmp="$work/tmp"
+        mkdir -p "$tmp"
+    fi
     cp tests/fuzz/corpus/"$name"/* "$work/corpus/"
     echo "== fuzz_$name: $SECS s"
     # The kept crashes run once first; they stay out of the working corpus, where their size
@@ -57,11 +65,11 @@ for name in $TARGETS; do
     set -- -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 -artifact_prefix="$work/crashes/"
     status=0
     if [ -d "tests/fuzz/regressions/$name" ]; then
-        TMPDIR="$work/tmp" "$exe" "$@" tests/fuzz/regressions/"$name"/* >"$work/regressions.log" 2>&1 ||
+        TMPDIR="$tmp" "$exe" "$@" tests/fuzz/regressions/"$name"/* >"$work/regressions.log" 2>&1 ||
             status=$?
     fi
     if [ "$status" -eq 0 ]; then
-        TMPDIR="$work/tmp" "$exe" "$@" -max_total_time="$SECS" -print_final_stats=1 \
+        TMPDIR="$tmp" "$exe" "$@" -max_total_time="$SECS" -print_final_stats=1 \
             "$work/corpus" >"$work/fuzz.log" 2>&1 || status=$?
     else
         cp "$work/regressions.log" "$work/fuzz.log"
@@ -82,7 +90,7 @@ for name in $TARGETS; do
         echo "fuzz_$name failed (exit status $status); log: $work/fuzz.log"
         for f in $crashes; do echo "input saved in $work/crashes/$f"; done
     fi
-    rm -rf "$work/tmp"
+    rm -rf "$tmp"
 done
 
 echo "== $SECS s per target, under AddressSanitizer and UndefinedBehaviorSanitizer"
