@@ -162,11 +162,12 @@ class MarkupScan {
             return ended(i) ? i : i + 1;
         }
         size_t nValue = i;
-        while (i < m_nLen && !isSpace(m_sz[i]) && m_sz[i] != '/' && m_sz[i] != '>') {
-            if (m_sz[i] == '"' || m_sz[i] == '\'') return kStop;
+        while (i < m_nLen && !isSpace(m_sz[i]) && m_sz[i] != '/' && m_sz[i] != '>' &&
+               m_sz[i] != '"' && m_sz[i] != '\'')
             ++i;
-        }
-        return quotableValue(nValue, i) ? i : kRefuse;
+        // A quote ends TinyXML's reading there; a declaration keeps the value read up to it.
+        if (!quotableValue(nValue, i)) return kRefuse;
+        return i < m_nLen && (m_sz[i] == '"' || m_sz[i] == '\'') ? kStop : i;
     }
     // TinyXML takes a bare value byte by byte but prints it quoted, and a quoted value is read by
     // characters and references: a lead byte cut short or a loose "&#" would make the printed

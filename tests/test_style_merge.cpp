@@ -373,6 +373,7 @@ TEST_F(StyleMergeTest, AcceptedDocumentsLoadAgainOncePrinted) {
         {"<a x=\xE0\x80/>", false},      // one byte short
         {"<a x=&#xq/>", false},          // a loose reference reads on to the next ";"
         {"<a x=&#/>", false},
+        {"<?xml version=\xC5&&#'?><S/>", false},  // a declaration keeps what precedes the quote
         {"<a x=\xC3\xA9 y=z/>", true},  // whole characters
         {"<a x=&#x41;/>", true},
         {"<a x=&amp/>", true},
