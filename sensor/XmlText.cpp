@@ -79,6 +79,10 @@ class MarkupScan {
             m_eEncoding = TIXML_ENCODING_UTF8;
     }
 
+    // Whether a character as TinyXML reads it took in a byte the printer escapes (never in UTF-8
+    // as it should be): only then may the printed document read differently.
+    bool swallowsMarkup() const { return m_bSwallows; }
+
     bool withinLimits() {
         for (size_t i = skipSpace(0); i < m_nLen; i = skipSpace(i)) {
             i = nodeEnd(i);
@@ -117,6 +121,12 @@ class MarkupScan {
         if (!utf8() || c < kLead2 || c > kLeadLast) return 1;
         return c < kLead3 ? 2 : c < kLead4 ? 3 : 4;
     }
+    // Notes a character of p_nLength bytes at i that takes in a byte the printer escapes:
+    // printed, the escape moves the bytes after it, and the same character reads differently.
+    void noteSwallowed(size_t i, size_t p_nLength) const {
+        for (size_t k = 1; k < p_nLength && !m_bSwallows; ++k)
+            m_bSwallows = strchr("&<>\"'", m_sz[i + k]) != nullptr;
+    }
     // Text from i up to p_cEnd, read character by character as TinyXML does (condensed white
     // space byte by byte in an element's text): the position of p_cEnd. A character running
     // past the end of the text would have TinyXML read on beyond it.
@@ -130,6 +140,7 @@ class MarkupScan {
                 return kRefuse;
             size_t n = bSpaceByByte && isSpace(m_sz[i]) ? 1 : charLength(i);
             if (n > m_nLen - i) return kRefuse;
+            noteSwallowed(i, n);
             i += n;
         }
         return i < m_nLen ? i : kStop;
@@ -177,6 +188,7 @@ class MarkupScan {
             if (m_sz[i] == '&' && m_sz[i + 1] == '#' && !plainCharRef(m_sz + i)) return false;
             size_t n = charLength(i);
             if (n > p_nEnd - i) return false;
+            noteSwallowed(i, n);
             i += n;
         }
         return true;
@@ -261,22 +273,40 @@ class MarkupScan {
     TiXmlEncoding m_eEncoding;
     int m_nDepth = 0;
     size_t m_nElements = 0;
+    mutable bool m_bSwallows = false;
 };
 
-}  // namespace
+bool loadGuarded(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding,
+                 bool p_bCheckPrinted);
 
-bool xmlLoadMem(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding) {
+// A document is stored and read again in its printed form (the merged style is): one whose
+// printed form would not load is refused now rather than lost then.
+bool loadsOncePrinted(const TiXmlDocument& p_objDoc, TiXmlEncoding p_eEncoding) {
+    TiXmlDocument objAgain;
+    return loadGuarded(objAgain, getXmlString(p_objDoc).c_str(), p_eEncoding, false);
+}
+
+bool loadGuarded(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding,
+                 bool p_bCheckPrinted) {
     p_objDoc.Clear();
     if (!p_szText) return false;
     size_t nLen = strnlen(p_szText, kXmlMaxBytes + 1);
-    if (nLen > kXmlMaxBytes || !MarkupScan(p_szText, nLen, p_eEncoding).withinLimits())
-        return false;
+    if (nLen > kXmlMaxBytes) return false;
+    MarkupScan objScan(p_szText, nLen, p_eEncoding);
+    if (!objScan.withinLimits()) return false;
     p_objDoc.Parse(p_szText, nullptr, p_eEncoding);
-    if (p_objDoc.Error()) {
+    if (p_objDoc.Error() || (p_bCheckPrinted && objScan.swallowsMarkup() &&
+                             !loadsOncePrinted(p_objDoc, p_eEncoding))) {
         p_objDoc.Clear();
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool xmlLoadMem(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding) {
+    return loadGuarded(p_objDoc, p_szText, p_eEncoding, true);
 }
 
 bool xmlLoadFile(TiXmlDocument& p_objDoc, const char* p_szDevicePath, TiXmlEncoding p_eEncoding) {

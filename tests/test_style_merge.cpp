@@ -374,6 +374,14 @@ TEST_F(StyleMergeTest, AcceptedDocumentsLoadAgainOncePrinted) {
         {"<a x=&#xq/>", false},          // a loose reference reads on to the next ";"
         {"<a x=&#/>", false},
         {"<?xml version=\xC5&&#'?><S/>", false},  // a declaration keeps what precedes the quote
+        // A lead byte that takes in a byte the printer escapes: the escape moves what follows,
+        // and here the printed value runs on past its quote.
+        {"<a x=\"&\xCA#05z;\xF4\xF4\xF4\xF4\xF4\xF4\xF4\xF4\xF4\xF4\"\xF4\">t</a>", false},
+        {"<a x=\"\xF4\xF4\"\xF4\"/>", false},
+        // ... while these read again, though not as they were.
+        {"<a x='\xE0\"ab'/>", true},
+        {"<a>\xE0&amp;</a>", true},
+        {"<a x='\xE0" "ab'>\xE2\x82\xAC</a>", true},
         {"<a x=\xC3\xA9 y=z/>", true},  // whole characters
         {"<a x=&#x41;/>", true},
         {"<a x=&amp/>", true},
