@@ -18,6 +18,9 @@ bool isSpace(char p_c) {
     return isspace(static_cast<unsigned char>(p_c)) != 0;
 }
 
+// TinyXML's printer writes a byte below this one as a character reference.
+constexpr unsigned char kFirstPrintedAsIs = 0x20;
+
 // TinyXML takes every byte from 127 up as a letter.
 constexpr unsigned char kFirstLetterByte = 127;
 
@@ -80,7 +83,8 @@ class MarkupScan {
     }
 
     // Whether a character as TinyXML reads it took in a byte the printer escapes (never in UTF-8
-    // as it should be): only then may the printed document read differently.
+    // as it should be), or a declaration holds what its printer writes unescaped: only then may
+    // the printed document read differently.
     bool swallowsMarkup() const { return m_bSwallows; }
 
     bool withinLimits() {
@@ -124,8 +128,23 @@ class MarkupScan {
     // Notes a character of p_nLength bytes at i that takes in a byte the printer escapes:
     // printed, the escape moves the bytes after it, and the same character reads differently.
     void noteSwallowed(size_t i, size_t p_nLength) const {
-        for (size_t k = 1; k < p_nLength && !m_bSwallows; ++k)
-            m_bSwallows = strchr("&<>\"'", m_sz[i + k]) != nullptr;
+        for (size_t k = 1; k < p_nLength && !m_bSwallows; ++k) {
+            unsigned char c = static_cast<unsigned char>(m_sz[i + k]);
+            m_bSwallows = c < kFirstPrintedAsIs || strchr("&<>\"'", c) != nullptr;
+        }
+    }
+    // A declaration's values are printed as they are, between double quotes: one holding a
+    // double quote, a reference or a byte that is not plain ASCII may not read back.
+    void notePrintedRaw(size_t i, size_t p_nEnd) const {
+        bool bSingle = false;
+        bool bDouble = false;
+        for (; i < p_nEnd && !m_bSwallows; ++i) {
+            unsigned char c = static_cast<unsigned char>(m_sz[i]);
+            bSingle = bSingle || c == '\'';
+            bDouble = bDouble || c == '"';
+            m_bSwallows = c < kFirstPrintedAsIs || c >= kFirstLetterByte ||
+                          strchr("&<>", c) != nullptr || (bSingle && bDouble);
+        }
     }
     // Text from i up to p_cEnd, read character by character as TinyXML does (condensed white
     // space byte by byte in an element's text): the position of p_cEnd. A character running
@@ -202,7 +221,9 @@ class MarkupScan {
             const char* p = m_sz + i;
             if (startsWith(p, "version", true) || startsWith(p, "encoding", true) ||
                 startsWith(p, "standalone", true)) {
+                size_t nStart = i;
                 i = attribute(i);
+                notePrintedRaw(nStart, ended(i) ? m_nLen : i);
                 if (ended(i)) return i;
             } else {
                 while (i < m_nLen && m_sz[i] != '>' && !isSpace(m_sz[i]))

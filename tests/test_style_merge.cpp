@@ -378,6 +378,9 @@ TEST_F(StyleMergeTest, AcceptedDocumentsLoadAgainOncePrinted) {
         // and here the printed value runs on past its quote.
         {"<a x=\"&\xCA#05z;\xF4\xF4\xF4\xF4\xF4\xF4\xF4\xF4\xF4\xF4\"\xF4\">t</a>", false},
         {"<a x=\"\xF4\xF4\"\xF4\"/>", false},
+        {"<a x=\xE0\x18\xE0\xE0\xE0\xE0]>></a>", false},  // a control byte, printed "&#x18;"
+        // A declaration's values are printed unescaped; this one still reads again.
+        {"<?xml version='1\"0'?><S/>", true},
         // ... while these read again, though not as they were.
         {"<a x='\xE0\"ab'/>", true},
         {"<a>\xE0&amp;</a>", true},
