@@ -97,12 +97,7 @@ BENCHMARK(BM_HttpSet)->ArgName("clients")->Arg(1)->Arg(8)->Iterations(1)->UseMan
 void BM_Floor_HttpNothing(benchmark::State& state) {
     measureSets(state, nothing());
 }
-BENCHMARK(BM_Floor_HttpNothing)
-    ->ArgName("clients")
-    ->Arg(1)
-    ->Arg(8)
-    ->Iterations(1)
-    ->UseManualTime();
+BENCHMARK(BM_Floor_HttpNothing)->ArgName("clients")->Arg(1)->Arg(8)->Iterations(1)->UseManualTime();
 
 void BM_Floor_SetTextInProcess(benchmark::State& state) {
     ISensorController& objCtl = bench::sharedController();

@@ -103,8 +103,7 @@ bool exists(const char* p_szDevicePath) {
     struct stat st;
     if (!pSeam || !pSeam->map_path) return ::lstat(p_szDevicePath, &st) == 0;
     char szHost[kMaxPath];
-    return pSeam->map_path(p_szDevicePath, szHost, sizeof szHost) >= 0 &&
-           ::lstat(szHost, &st) == 0;
+    return pSeam->map_path(p_szDevicePath, szHost, sizeof szHost) >= 0 && ::lstat(szHost, &st) == 0;
 }
 
 bool inSharedFolder(const char* p_szDevicePath) {

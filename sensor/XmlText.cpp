@@ -316,8 +316,8 @@ bool loadGuarded(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_
     MarkupScan objScan(p_szText, nLen, p_eEncoding);
     if (!objScan.withinLimits()) return false;
     p_objDoc.Parse(p_szText, nullptr, p_eEncoding);
-    if (p_objDoc.Error() || (p_bCheckPrinted && objScan.swallowsMarkup() &&
-                             !loadsOncePrinted(p_objDoc, p_eEncoding))) {
+    if (p_objDoc.Error() ||
+        (p_bCheckPrinted && objScan.swallowsMarkup() && !loadsOncePrinted(p_objDoc, p_eEncoding))) {
         p_objDoc.Clear();
         return false;
     }

@@ -369,9 +369,9 @@ TEST_F(StyleMergeTest, AcceptedDocumentsLoadAgainOncePrinted) {
         const char* szDoc;
         bool bAccepted;
     } cases[] = {
-        {"<a x=\xDD/>", false},          // a lead byte whose character the quote would end
-        {"<a x=\xE0\x80/>", false},      // one byte short
-        {"<a x=&#xq/>", false},          // a loose reference reads on to the next ";"
+        {"<a x=\xDD/>", false},      // a lead byte whose character the quote would end
+        {"<a x=\xE0\x80/>", false},  // one byte short
+        {"<a x=&#xq/>", false},      // a loose reference reads on to the next ";"
         {"<a x=&#/>", false},
         {"<?xml version=\xC5&&#'?><S/>", false},  // a declaration keeps what precedes the quote
         // A lead byte that takes in a byte the printer escapes: the escape moves what follows,
@@ -384,7 +384,9 @@ TEST_F(StyleMergeTest, AcceptedDocumentsLoadAgainOncePrinted) {
         // ... while these read again, though not as they were.
         {"<a x='\xE0\"ab'/>", true},
         {"<a>\xE0&amp;</a>", true},
-        {"<a x='\xE0" "ab'>\xE2\x82\xAC</a>", true},
+        {"<a x='\xE0"
+         "ab'>\xE2\x82\xAC</a>",
+         true},
         {"<a x=\xC3\xA9 y=z/>", true},  // whole characters
         {"<a x=&#x41;/>", true},
         {"<a x=&amp/>", true},
@@ -395,8 +397,8 @@ TEST_F(StyleMergeTest, AcceptedDocumentsLoadAgainOncePrinted) {
         ASSERT_EQ(c.bAccepted, luxtune::xmlLoadMem(doc, c.szDoc, TIXML_ENCODING_UTF8)) << c.szDoc;
         if (!c.bAccepted) continue;
         TiXmlDocument again;
-        EXPECT_TRUE(luxtune::xmlLoadMem(again, luxtune::getXmlString(doc).c_str(),
-                                        TIXML_ENCODING_UTF8))
+        EXPECT_TRUE(
+            luxtune::xmlLoadMem(again, luxtune::getXmlString(doc).c_str(), TIXML_ENCODING_UTF8))
             << c.szDoc << " printed as " << luxtune::getXmlString(doc);
     }
 }

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
         return 0;
     }
     TiXmlDocument objAgain;
-    FUZZ_CHECK(luxtune::xmlLoadMem(objAgain, luxtune::getXmlString(objDoc).c_str(),
-                                   TIXML_ENCODING_UTF8));
+    FUZZ_CHECK(
+        luxtune::xmlLoadMem(objAgain, luxtune::getXmlString(objDoc).c_str(), TIXML_ENCODING_UTF8));
     TiXmlElement* pRoot = objDoc.RootElement();
     if (!pRoot) return 0;
     std::vector<KeyVal> vecRecords(nRoom);
