@@ -3,6 +3,8 @@
 
 #include "DeviceTree.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -13,9 +15,12 @@
 namespace bench {
 namespace {
 
-// Made at the first use and removed at exit.
+// Made at the first use and removed at exit. In memory where the machine has a tmpfs, as the
+// camera's /tmp is: syncing the merged style there costs what it costs on the camera, not a disk
+// flush of this machine's.
 const zqsim::DeviceRoot& root() {
-    static const zqsim::DeviceRoot s_objRoot("luxtune-bench", LUXTUNE_DEVICE_TREE);
+    static const zqsim::DeviceRoot s_objRoot("luxtune-bench", LUXTUNE_DEVICE_TREE,
+                                             access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
     return s_objRoot;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// A set through the settings server's HTTP API against the same set made in process (its
-// floor): latency percentiles for one client and for eight at once.
+// A set through the settings server's HTTP API against two floors: the same set made in process,
+// and the same request answered by the server's transport with an application that does nothing
+// (the server's own share). Latency percentiles for one client and for eight at once.
 #include <httplib.h>
 
 #include <algorithm>
@@ -17,14 +18,19 @@ namespace {
 
 constexpr int kRequestsPerClient = 300;
 
-SimServer& server() {
+SimServer& camera() {
     static SimServer s_objServer(std::string("'") + LUXTUNE_SIM_BINARY + "'", "");
     return s_objServer;
 }
 
-// What one client saw: the latency of each of its sets, in microseconds.
-std::vector<double> runClient(int p_nClient) {
-    httplib::Client objClient("127.0.0.1", server().port());
+SimServer& nothing() {
+    static SimServer s_objServer(std::string("'") + LUXTUNE_HTTP_FLOOR_BINARY + "'", "");
+    return s_objServer;
+}
+
+// What one client saw: the latency of each of its sets, in microseconds; empty when one failed.
+std::vector<double> runClient(int p_nPort, int p_nClient) {
+    httplib::Client objClient("127.0.0.1", p_nPort);
     objClient.set_tcp_nodelay(true);
     std::vector<double> vecMicros;
     for (int i = 0; i < kRequestsPerClient; ++i) {
@@ -48,8 +54,8 @@ double percentile(std::vector<double>& p_vecMicros, double p_dShare) {
 }
 
 // The clients send at once; the time shown is the median set, the counters the percentiles.
-void BM_HttpSet(benchmark::State& state) {
-    if (server().port() == 0) {
+void measureSets(benchmark::State& state, SimServer& p_objServer) {
+    if (p_objServer.port() == 0) {
         state.SkipWithError("the server did not start");
         return;
     }
@@ -58,8 +64,10 @@ void BM_HttpSet(benchmark::State& state) {
         std::vector<std::vector<double>> vecSeen(static_cast<size_t>(nClients));
         std::vector<std::thread> vecThreads;
         auto tStart = std::chrono::steady_clock::now();
-        for (int i = 0; i < nClients; ++i)
-            vecThreads.emplace_back([&, i] { vecSeen[static_cast<size_t>(i)] = runClient(i); });
+        for (int i = 0; i < nClients; ++i) {
+            vecThreads.emplace_back(
+                [&, i] { vecSeen[static_cast<size_t>(i)] = runClient(p_objServer.port(), i); });
+        }
         for (std::thread& t : vecThreads)
             t.join();
         double dSeconds =
@@ -79,7 +87,17 @@ void BM_HttpSet(benchmark::State& state) {
         state.counters["sets_per_s"] = static_cast<double>(vecAll.size()) / dSeconds;
     }
 }
+
+void BM_HttpSet(benchmark::State& state) {
+    measureSets(state, camera());
+}
 BENCHMARK(BM_HttpSet)->ArgName("clients")->Arg(1)->Arg(8)->Iterations(1)->UseManualTime();
+
+// The same requests, the same transport, nothing behind it.
+void BM_Floor_HttpNothing(benchmark::State& state) {
+    measureSets(state, nothing());
+}
+BENCHMARK(BM_Floor_HttpNothing)->ArgName("clients")->Arg(1)->Arg(8)->Iterations(1)->UseManualTime();
 
 void BM_Floor_SetTextInProcess(benchmark::State& state) {
     ISensorController& objCtl = bench::sharedController();
@@ -96,5 +114,9 @@ static const bool g_bHttpFloors = [] {
                          "BM_Floor_SetTextInProcess");
     bench::registerFloor("BM_HttpSet/clients:8/iterations:1/manual_time",
                          "BM_Floor_SetTextInProcess");
+    for (const char* szClients : {"1", "8"}) {
+        std::string strSuffix = std::string("/clients:") + szClients + "/iterations:1/manual_time";
+        bench::registerFloor("BM_HttpSet" + strSuffix, "BM_Floor_HttpNothing" + strSuffix);
+    }
     return true;
 }();

@@ -145,21 +145,24 @@ void BM_SetParametersNoneDiffer(benchmark::State& state) {
 BENCHMARK(BM_SetParametersNoneDiffer);
 
 // Nothing differs: the least is finding each key in the cached array and comparing its value.
+int compareAll(const std::vector<KeyVal>& p_vecRecords, const std::vector<KeyVal>& p_vecCache) {
+    int nSame = 0;
+    for (const KeyVal& stRec : p_vecRecords) {
+        for (const KeyVal& stCached : p_vecCache) {
+            if (stCached.key == stRec.key) {
+                nSame += stCached.value == stRec.value;
+                break;
+            }
+        }
+    }
+    return nSame;
+}
+
 void BM_Floor_NoneDiffer(benchmark::State& state) {
     std::vector<KeyVal> vecRecords = current();
     std::vector<KeyVal> vecCache = vecRecords;
-    for (auto _ : state) {
-        int nSame = 0;
-        for (const KeyVal& stRec : vecRecords) {
-            for (const KeyVal& stCached : vecCache) {
-                if (stCached.key == stRec.key) {
-                    nSame += stCached.value == stRec.value;
-                    break;
-                }
-            }
-        }
-        benchmark::DoNotOptimize(nSame);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(compareAll(vecRecords, vecCache));
 }
 BENCHMARK(BM_Floor_NoneDiffer);
 
@@ -189,9 +192,14 @@ void BM_SwitchTenKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_SwitchTenKeys);
 
+// A switch compares every record of the scheme it enters with the one it leaves, to find the ten
+// that differ, and applies those.
 void BM_Floor_TenKeys(benchmark::State& state) {
+    std::vector<KeyVal> vecRecords = current();
+    std::vector<KeyVal> vecCache = vecRecords;
     u32 nValue = 0;
     for (auto _ : state) {
+        benchmark::DoNotOptimize(compareAll(vecRecords, vecCache));
         for (int i = 0; i < 10; ++i)
             appliedKeyFloor(&nValue);
     }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "BenchSupport.h"
 #include "ControllerAccess.h"
@@ -87,17 +88,33 @@ void BM_Init(benchmark::State& state, const char* p_szVariant, int p_nChannels) 
 BENCHMARK_CAPTURE(BM_Init, bullet, "bullet", 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Init, thermal_dual, "thermal-dual", 2)->Unit(benchmark::kMicrosecond);
 
+// The least for a start, each channel: the XML work above; the device's own pause before the
+// first scheduler pass (one second on the camera, scaled as in BM_Init); starting the scheduler
+// thread; and one switch-file check for each device path the start looks up (every report
+// re-reads the switch file, and most look-ups are those checks), counted on a start made first.
 void BM_Floor_InitXml(benchmark::State& state, const char* p_szVariant, int p_nChannels) {
     bench::useDevice(p_szVariant);
+    zqsim::setTimeScale(0.001);
     std::vector<ChannelDocs> vecDocs;
+    long nLookups = 0;
     for (int nChannel = 1; nChannel <= p_nChannels; ++nChannel) {
-        bench::startController(nChannel)->uinit();  // leaves the channel's merged style file
+        long nBefore = zqsim::pathsMapped();
+        auto pCtl = bench::startController(nChannel);
+        nLookups += zqsim::pathsMapped() - nBefore;
+        pCtl->uinit();  // leaves the channel's merged style file
         vecDocs.push_back(docsOf(nChannel == 2 ? "_Thermal" : "", nChannel));
     }
     for (auto _ : state) {
-        for (const ChannelDocs& docs : vecDocs)
+        for (const ChannelDocs& docs : vecDocs) {
             xmlFloorOfStart(docs);
+            CorvaneTime(1, 0).wait();
+            std::thread([] {}).join();
+        }
+        for (long i = 0; i < nLookups; ++i)
+            updateDebugLevel();
     }
+    zqsim::setTimeScale(1);
+    state.counters["lookups"] = static_cast<double>(nLookups);
 }
 BENCHMARK_CAPTURE(BM_Floor_InitXml, bullet, "bullet", 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Floor_InitXml, thermal_dual, "thermal-dual", 2)->Unit(benchmark::kMicrosecond);
@@ -208,15 +225,33 @@ BENCHMARK_CAPTURE(BM_MergeAtCaps, delete, "Delete")->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(BM_MergeAtCaps, modify, "Modify")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MergeAtCaps, add_after, "AddAfter")->Unit(benchmark::kMillisecond);
 
-// The least for a merge: parsing both documents and printing the style.
+// The least for a merge: parsing both documents, printing the style, and one switch-file check
+// for each device path the merge looks up (each operation's report re-reads the switch file),
+// counted on a merge made first.
 void BM_Floor_MergeAtCaps(benchmark::State& state, const char* p_szOp) {
+    bench::useDevice("bullet");
     MergeDocs docs = docsAtCaps(p_szOp);
+    long nLookups = 0;
+    {
+        ModuleConfig stModule;
+        memset(&stModule, 0, sizeof stModule);
+        strcpy(stModule.szDetail, "(lensId=3)");
+        char* szStyle = strdup(docs.strStyle.c_str());
+        std::string strDiversity = docs.strDiversity;
+        long nBefore = zqsim::pathsMapped();
+        mergeStyle(8, &stModule, &szStyle, &strDiversity[0]);
+        nLookups = zqsim::pathsMapped() - nBefore;
+        free(szStyle);
+    }
     for (auto _ : state) {
         TiXmlDocument objStyle, objDiversity;
         objStyle.Parse(docs.strStyle.c_str());
         objDiversity.Parse(docs.strDiversity.c_str());
         benchmark::DoNotOptimize(print(objStyle));
+        for (long i = 0; i < nLookups; ++i)
+            updateDebugLevel();
     }
+    state.counters["lookups"] = static_cast<double>(nLookups);
 }
 BENCHMARK_CAPTURE(BM_Floor_MergeAtCaps, delete, "Delete")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Floor_MergeAtCaps, modify, "Modify")->Unit(benchmark::kMillisecond);

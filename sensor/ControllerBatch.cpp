@@ -47,8 +47,11 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nCount, bool p_bUp
     if (!m_pKeyCmdMap && p_nCount > 0)
         return -1;  // before init or after uinit: nothing to apply with
     const Site site = SNS_SITE;
+    // One hold on the arrays for the whole batch, not one per record: they can only go under
+    // the scheme lock, which the batch holds.
+    ArrayUse objArrays(*this);
     for (u32 i = 0; i < p_nCount; ++i) {
-        int nRet = applyRecord(site, p_pKeyval, i, p_bUpdateCache);
+        int nRet = applyRecord(site, objArrays, p_pKeyval, i, p_bUpdateCache);
         if (nRet != SNS_SUCCESS) return nRet;
     }
     printf("\n");
@@ -58,10 +61,10 @@ int ISensorController::setParameters(KeyVal* p_pKeyval, u32 p_nCount, bool p_bUp
 // The array may be a scheme's own, which the cache members read and write without a lock: the
 // record is taken and given back as whole words, and a handler's rewrite of the value reaches
 // the array as soon as the handler returns.
-int ISensorController::applyRecord(const Site& p_site, KeyVal* p_pKeyval, u32 p_nIndex,
-                                   bool p_bUpdateCache) {
+int ISensorController::applyRecord(const Site& p_site, const ArrayUse& p_objArrays,
+                                   KeyVal* p_pKeyval, u32 p_nIndex, bool p_bUpdateCache) {
     KeyVal stRec = loadRecord(p_pKeyval[p_nIndex]);
-    if (p_bUpdateCache && isKeyValSame(stRec)) return SNS_SUCCESS;
+    if (p_bUpdateCache && sameAsCache(p_objArrays, stRec)) return SNS_SUCCESS;
     if (!luxtune::hasTrait(stRec.key, luxtune::kCacheOnly)) {
         bool bCache = true;
         u32 nGiven = stRec.value;

@@ -47,10 +47,16 @@ int ISensorController::cachedValue(const ArrayUse& p_objArrays, u32 p_nScheme, u
 }
 
 bool ISensorController::isKeyValSame(const KeyVal& p_stKeyVal) {
+    ArrayUse objArrays(*this);
+    return sameAsCache(objArrays, p_stKeyVal);
+}
+
+// isKeyValSame within the caller's own ArrayUse (a batch holds one for all its records).
+bool ISensorController::sameAsCache(const ArrayUse& p_objArrays, const KeyVal& p_stKeyVal) {
     // During a switch the record is compared with the scheme being left.
     u32 nScheme = testStatus(SensorStatus::bSwitching) ? m_nLastScheme.load() : m_nCurScheme.load();
     u32 nVal = kUnread;
-    if (getKeyValFromCache(nScheme, p_stKeyVal.key, nVal) < 0) return false;
+    if (cachedValue(p_objArrays, nScheme, p_stKeyVal.key, nVal) < 0) return false;
     return p_stKeyVal.value == nVal;
 }
 

@@ -97,9 +97,13 @@ std::string hostPath(const std::string& p_strDevicePath) {
     return nLen < 0 ? std::string() : std::string(szHost, static_cast<size_t>(nLen));
 }
 
+// Every report's switch-file check comes here: mapped in place, without the heap.
 bool exists(const char* p_szDevicePath) {
+    const luxtune_seam* pSeam = seam();
     struct stat st;
-    return ::lstat(hostPath(p_szDevicePath).c_str(), &st) == 0;
+    if (!pSeam || !pSeam->map_path) return ::lstat(p_szDevicePath, &st) == 0;
+    char szHost[kMaxPath];
+    return pSeam->map_path(p_szDevicePath, szHost, sizeof szHost) >= 0 && ::lstat(szHost, &st) == 0;
 }
 
 bool inSharedFolder(const char* p_szDevicePath) {

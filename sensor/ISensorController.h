@@ -819,8 +819,9 @@ class LUXTUNE_API ISensorController {
     LUXTUNE_LOCAL int cachedValue(const ArrayUse& p_objArrays, u32 p_nScheme, u32 p_nKey,
                                   u32& p_nVal);
     LUXTUNE_LOCAL u32 cachedOr(u32 p_nKey, u32 p_nDefault);  // the current scheme's value of a key
-    LUXTUNE_LOCAL int applyRecord(const Site& p_site, KeyVal* p_pKeyval, u32 p_nIndex,
-                                  bool p_bUpdateCache);
+    LUXTUNE_LOCAL bool sameAsCache(const ArrayUse& p_objArrays, const KeyVal& p_stKeyVal);
+    LUXTUNE_LOCAL int applyRecord(const Site& p_site, const ArrayUse& p_objArrays,
+                                  KeyVal* p_pKeyval, u32 p_nIndex, bool p_bUpdateCache);
     LUXTUNE_LOCAL int routeRecord(const Site& p_site, KeyVal& p_stRec, u32 p_nIndex,
                                   bool& p_bCache);
     LUXTUNE_LOCAL void applySchemeMode(u32 p_nValue);

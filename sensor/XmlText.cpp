@@ -18,6 +18,9 @@ bool isSpace(char p_c) {
     return isspace(static_cast<unsigned char>(p_c)) != 0;
 }
 
+// TinyXML's printer writes a byte below this one as a character reference.
+constexpr unsigned char kFirstPrintedAsIs = 0x20;
+
 // TinyXML takes every byte from 127 up as a letter.
 constexpr unsigned char kFirstLetterByte = 127;
 
@@ -42,6 +45,15 @@ bool startsWith(const char* p_sz, const char* p_szPrefix, bool p_bIgnoreCase = f
     size_t n = strlen(p_szPrefix);
     return p_bIgnoreCase ? strncasecmp(p_sz, p_szPrefix, n) == 0
                          : strncmp(p_sz, p_szPrefix, n) == 0;
+}
+
+// The three marks TinyXML steps over as white space in UTF-8. Byte by byte, each read only after
+// the one before it matched, so a text's terminator stops the look.
+bool isByteOrderMark(const char* p) {
+    auto byte = [p](int n) { return static_cast<unsigned char>(p[n]); };
+    if (byte(0) != 0xEF) return false;
+    if (byte(1) == 0xBB) return byte(2) == 0xBF;
+    return byte(1) == 0xBF && (byte(2) == 0xBE || byte(2) == 0xBF);
 }
 
 // "&#" followed by digits (hexadecimal ones after an "x") and a ";".
@@ -70,6 +82,11 @@ class MarkupScan {
             m_eEncoding = TIXML_ENCODING_UTF8;
     }
 
+    // Whether a character as TinyXML reads it took in a byte the printer escapes (never in UTF-8
+    // as it should be), or a declaration holds what its printer writes unescaped: only then may
+    // the printed document read differently.
+    bool swallowsMarkup() const { return m_bSwallows; }
+
     bool withinLimits() {
         for (size_t i = skipSpace(0); i < m_nLen; i = skipSpace(i)) {
             i = nodeEnd(i);
@@ -91,8 +108,7 @@ class MarkupScan {
     size_t skipSpace(size_t i) const {
         while (i < m_nLen) {
             const char* p = m_sz + i;
-            if (utf8() && (startsWith(p, "\xEF\xBB\xBF") || startsWith(p, "\xEF\xBF\xBE") ||
-                           startsWith(p, "\xEF\xBF\xBF"))) {
+            if (utf8() && isByteOrderMark(p)) {
                 i += 3;
             } else if (isSpace(*p)) {
                 ++i;
@@ -109,6 +125,27 @@ class MarkupScan {
         if (!utf8() || c < kLead2 || c > kLeadLast) return 1;
         return c < kLead3 ? 2 : c < kLead4 ? 3 : 4;
     }
+    // Notes a character of p_nLength bytes at i that takes in a byte the printer escapes:
+    // printed, the escape moves the bytes after it, and the same character reads differently.
+    void noteSwallowed(size_t i, size_t p_nLength) const {
+        for (size_t k = 1; k < p_nLength && !m_bSwallows; ++k) {
+            unsigned char c = static_cast<unsigned char>(m_sz[i + k]);
+            m_bSwallows = c < kFirstPrintedAsIs || strchr("&<>\"'", c) != nullptr;
+        }
+    }
+    // A declaration's values are printed as they are, between double quotes: one holding a
+    // double quote, a reference or a byte that is not plain ASCII may not read back.
+    void notePrintedRaw(size_t i, size_t p_nEnd) const {
+        bool bSingle = false;
+        bool bDouble = false;
+        for (; i < p_nEnd && !m_bSwallows; ++i) {
+            unsigned char c = static_cast<unsigned char>(m_sz[i]);
+            bSingle = bSingle || c == '\'';
+            bDouble = bDouble || c == '"';
+            m_bSwallows = c < kFirstPrintedAsIs || c >= kFirstLetterByte ||
+                          strchr("&<>", c) != nullptr || (bSingle && bDouble);
+        }
+    }
     // Text from i up to p_cEnd, read character by character as TinyXML does (condensed white
     // space byte by byte in an element's text): the position of p_cEnd. A character running
     // past the end of the text would have TinyXML read on beyond it.
@@ -122,6 +159,7 @@ class MarkupScan {
                 return kRefuse;
             size_t n = bSpaceByByte && isSpace(m_sz[i]) ? 1 : charLength(i);
             if (n > m_nLen - i) return kRefuse;
+            noteSwallowed(i, n);
             i += n;
         }
         return i < m_nLen ? i : kStop;
@@ -153,11 +191,26 @@ class MarkupScan {
             i = text(i + 1, cQuote, false);
             return ended(i) ? i : i + 1;
         }
-        while (i < m_nLen && !isSpace(m_sz[i]) && m_sz[i] != '/' && m_sz[i] != '>') {
-            if (m_sz[i] == '"' || m_sz[i] == '\'') return kStop;
+        size_t nValue = i;
+        while (i < m_nLen && !isSpace(m_sz[i]) && m_sz[i] != '/' && m_sz[i] != '>' &&
+               m_sz[i] != '"' && m_sz[i] != '\'')
             ++i;
+        // A quote ends TinyXML's reading there; a declaration keeps the value read up to it.
+        if (!quotableValue(nValue, i)) return kRefuse;
+        return i < m_nLen && (m_sz[i] == '"' || m_sz[i] == '\'') ? kStop : i;
+    }
+    // TinyXML takes a bare value byte by byte but prints it quoted, and a quoted value is read by
+    // characters and references: a lead byte cut short or a loose "&#" would make the printed
+    // document unreadable (a merged style is printed and read again), so neither is let in.
+    bool quotableValue(size_t i, size_t p_nEnd) const {
+        while (i < p_nEnd) {
+            if (m_sz[i] == '&' && m_sz[i + 1] == '#' && !plainCharRef(m_sz + i)) return false;
+            size_t n = charLength(i);
+            if (n > p_nEnd - i) return false;
+            noteSwallowed(i, n);
+            i += n;
         }
-        return i;
+        return true;
     }
     // "<?xml": TinyXML reads version, encoding and standalone as attributes and steps over
     // anything else up to a space or ">".
@@ -168,7 +221,9 @@ class MarkupScan {
             const char* p = m_sz + i;
             if (startsWith(p, "version", true) || startsWith(p, "encoding", true) ||
                 startsWith(p, "standalone", true)) {
+                size_t nStart = i;
                 i = attribute(i);
+                notePrintedRaw(nStart, ended(i) ? m_nLen : i);
                 if (ended(i)) return i;
             } else {
                 while (i < m_nLen && m_sz[i] != '>' && !isSpace(m_sz[i]))
@@ -239,22 +294,40 @@ class MarkupScan {
     TiXmlEncoding m_eEncoding;
     int m_nDepth = 0;
     size_t m_nElements = 0;
+    mutable bool m_bSwallows = false;
 };
 
-}  // namespace
+bool loadGuarded(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding,
+                 bool p_bCheckPrinted);
 
-bool xmlLoadMem(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding) {
+// A document is stored and read again in its printed form (the merged style is): one whose
+// printed form would not load is refused now rather than lost then.
+bool loadsOncePrinted(const TiXmlDocument& p_objDoc, TiXmlEncoding p_eEncoding) {
+    TiXmlDocument objAgain;
+    return loadGuarded(objAgain, getXmlString(p_objDoc).c_str(), p_eEncoding, false);
+}
+
+bool loadGuarded(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding,
+                 bool p_bCheckPrinted) {
     p_objDoc.Clear();
     if (!p_szText) return false;
     size_t nLen = strnlen(p_szText, kXmlMaxBytes + 1);
-    if (nLen > kXmlMaxBytes || !MarkupScan(p_szText, nLen, p_eEncoding).withinLimits())
-        return false;
+    if (nLen > kXmlMaxBytes) return false;
+    MarkupScan objScan(p_szText, nLen, p_eEncoding);
+    if (!objScan.withinLimits()) return false;
     p_objDoc.Parse(p_szText, nullptr, p_eEncoding);
-    if (p_objDoc.Error()) {
+    if (p_objDoc.Error() ||
+        (p_bCheckPrinted && objScan.swallowsMarkup() && !loadsOncePrinted(p_objDoc, p_eEncoding))) {
         p_objDoc.Clear();
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool xmlLoadMem(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding) {
+    return loadGuarded(p_objDoc, p_szText, p_eEncoding, true);
 }
 
 bool xmlLoadFile(TiXmlDocument& p_objDoc, const char* p_szDevicePath, TiXmlEncoding p_eEncoding) {

@@ -361,6 +361,48 @@ TEST_F(StyleMergeTest, NestingHiddenFromTheLimitsIsRefused) {
     EXPECT_STREQ("\xE0'/>", doc.RootElement()->Attribute("x"));
 }
 
+TEST_F(StyleMergeTest, AcceptedDocumentsLoadAgainOncePrinted) {
+    // A merged style is printed and read again at start, and a bare attribute value comes back
+    // quoted: one TinyXML reads byte by byte but not as a quoted value must be refused up front,
+    // or the style would load once and then not at all.
+    const struct {
+        const char* szDoc;
+        bool bAccepted;
+    } cases[] = {
+        {"<a x=\xDD/>", false},      // a lead byte whose character the quote would end
+        {"<a x=\xE0\x80/>", false},  // one byte short
+        {"<a x=&#xq/>", false},      // a loose reference reads on to the next ";"
+        {"<a x=&#/>", false},
+        {"<?xml version=\xC5&&#'?><S/>", false},  // a declaration keeps what precedes the quote
+        // A lead byte that takes in a byte the printer escapes: the escape moves what follows,
+        // and here the printed value runs on past its quote.
+        {"<a x=\"&\xCA#05z;\xF4\xF4\xF4\xF4\xF4\xF4\xF4\xF4\xF4\xF4\"\xF4\">t</a>", false},
+        {"<a x=\"\xF4\xF4\"\xF4\"/>", false},
+        {"<a x=\xE0\x18\xE0\xE0\xE0\xE0]>></a>", false},  // a control byte, printed "&#x18;"
+        // A declaration's values are printed unescaped; this one still reads again.
+        {"<?xml version='1\"0'?><S/>", true},
+        // ... while these read again, though not as they were.
+        {"<a x='\xE0\"ab'/>", true},
+        {"<a>\xE0&amp;</a>", true},
+        {"<a x='\xE0"
+         "ab'>\xE2\x82\xAC</a>",
+         true},
+        {"<a x=\xC3\xA9 y=z/>", true},  // whole characters
+        {"<a x=&#x41;/>", true},
+        {"<a x=&amp/>", true},
+        {"<a x='\xC3\xA9'/>", true},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument doc;
+        ASSERT_EQ(c.bAccepted, luxtune::xmlLoadMem(doc, c.szDoc, TIXML_ENCODING_UTF8)) << c.szDoc;
+        if (!c.bAccepted) continue;
+        TiXmlDocument again;
+        EXPECT_TRUE(
+            luxtune::xmlLoadMem(again, luxtune::getXmlString(doc).c_str(), TIXML_ENCODING_UTF8))
+            << c.szDoc << " printed as " << luxtune::getXmlString(doc);
+    }
+}
+
 TEST_F(StyleMergeTest, LeadBytesCountWhereTinyXmlReadsUtf8) {
     // 65 elements each closed at once when read byte by byte; read as UTF-8 the lead byte takes
     // every "</" into the text and they nest 65 deep.

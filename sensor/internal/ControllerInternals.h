@@ -52,6 +52,14 @@ class ControllerInternals {
         c.releaseArrays();
         c.m_nKeyValSum = 0;
     }
+    // The stored-settings reads init makes, for a controller set up without init.
+    static void schemeFileName(C& c, u32 p_nScheme, char (&p_szName)[128]) {
+        c.schemeFileName(p_nScheme, p_szName);
+    }
+    static int readSchemeFile(C& c, char* p_szName, KeyVal* p_pScheme) {
+        return c.readSchemeFile(kSite, p_szName, p_pScheme);
+    }
+    static bool checkVersion(C& c) { return c.checkVersion(kSite); }
     // Held while reading the scheme arrays beside a running controller.
     static std::recursive_mutex& schemeLock(C& c) { return c.m_objSchemeLock; }
 

@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -241,6 +242,8 @@ int sy_system(const char* p_szCommand, int p_nTimeoutSec) {
     if (nSpawn != 0) return -1;
     auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(p_nTimeoutSec);
     int nStatus = 0;
+    // A short command ends within a fraction of a millisecond: look soon, then less and less often.
+    auto tPause = std::chrono::microseconds(50);
     for (;;) {
         pid_t r = waitpid(pid, &nStatus, WNOHANG);
         if (r == pid) break;
@@ -250,7 +253,8 @@ int sy_system(const char* p_szCommand, int p_nTimeoutSec) {
             waitpid(pid, &nStatus, 0);
             return -1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(tPause);
+        tPause = std::min(tPause * 2, std::chrono::microseconds(2000));
     }
     return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
 }

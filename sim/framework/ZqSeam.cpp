@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,11 +36,23 @@ std::string devicePathOf(const std::string& p_strHostPath) {
     return p_strHostPath;
 }
 
+// zqsim::mapPath into the caller's buffer, without the heap: the library maps a path for every
+// report's switch-file check, and a real platform's mapping costs no allocation either.
+std::atomic<long> g_nPathsMapped{0};
+
 int seamMapPath(const char* p_szDevicePath, char* p_szOut, size_t p_nSize) {
-    std::string strHost = zqsim::mapPath(p_szDevicePath ? p_szDevicePath : "");
-    if (!p_szOut || strHost.size() >= p_nSize) return -1;
-    memcpy(p_szOut, strHost.c_str(), strHost.size() + 1);
-    return static_cast<int>(strHost.size());
+    g_nPathsMapped.fetch_add(1, std::memory_order_relaxed);
+    const char* szPath = p_szDevicePath ? p_szDevicePath : "";
+    const char* szRoot = getenv("LUXTUNE_ROOT");
+    size_t nRoot = szRoot ? strlen(szRoot) : 0;
+    while (nRoot > 0 && szRoot[nRoot - 1] == '/')
+        --nRoot;
+    if (szPath[0] != '/') nRoot = 0;  // a relative path, or none, stays as it is
+    size_t nPath = strlen(szPath);
+    if (!p_szOut || nRoot + nPath >= p_nSize) return -1;
+    if (nRoot > 0) memcpy(p_szOut, szRoot, nRoot);
+    memcpy(p_szOut + nRoot, szPath, nPath + 1);
+    return static_cast<int>(nRoot + nPath);
 }
 
 // The library's hook reports each operation in two calls: the check (seamBefore), then, when
@@ -104,6 +117,10 @@ extern "C" const struct luxtune_seam* luxtune_platform_seam(void) {
 }
 
 namespace zqsim {
+
+long pathsMapped() {
+    return g_nPathsMapped.load();
+}
 
 std::string mapPath(const std::string& p_strDevicePath) {
     std::string strRoot = rootFolder();

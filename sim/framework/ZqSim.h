@@ -20,6 +20,9 @@ namespace zqsim {
 
 // A device path as a path on this machine.
 std::string mapPath(const std::string& p_strDevicePath);
+// How many device paths the library has had mapped so far (each file it touches, each report's
+// switch-file check): what the benchmarks count to price an operation's file look-ups.
+long pathsMapped();
 // Whether anything has the device path.
 bool exists(const std::string& p_strDevicePath);
 
