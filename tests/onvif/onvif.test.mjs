@@ -3,8 +3,6 @@
 // elsewhere: `luxtune-sim serve` on 127.0.0.1 with a users file, the client given that address
 // and port (it never sends a WS-Discovery probe: Discovery is never called).
 //
-// Tests named "[imaging] ..." need the Imaging service's operations.
-//
 // Environment: LUXTUNE_SIM (the luxtune-sim binary; default build/tools/luxtune-sim).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -134,7 +132,7 @@ test('connects: the clock, the services, the profile and the video source', asyn
   assert.ok(Math.abs(time.data - Date.now()) < 120_000, `device time ${time.data}`);
 });
 
-test('[imaging] reads the imaging settings and their options', async () => {
+test('reads the imaging settings and their options', async () => {
   const cam = await connect();
   const settings = await ask(cam, 'getImagingSettings', {});
   assert.ifError(settings.err);
@@ -144,7 +142,7 @@ test('[imaging] reads the imaging settings and their options', async () => {
   assert.ok(options.data.brightness.min < options.data.brightness.max);
 });
 
-test('[imaging] sets fields, reads them back and finds the sets in the ISP trace', async () => {
+test('sets fields, reads them back and finds the sets in the ISP trace', async () => {
   const cam = await connect();
   const { next } = await setsSince(0);
   const set = await ask(cam, 'setImagingSettings', { brightness: 70, contrast: 40 });
@@ -157,7 +155,76 @@ test('[imaging] sets fields, reads them back and finds the sets in the ISP trace
     JSON.stringify(calls));
 });
 
-test('[imaging] an out-of-range value is refused with a fault and changes nothing', async () => {
+// The request the client has no method for: SetImagingSettings with the given settings XML.
+function setRaw(cam, settingsXml) {
+  const body = cam._envelopeHeader() +
+    '<SetImagingSettings xmlns="http://www.onvif.org/ver20/imaging/wsdl">' +
+    `<VideoSourceToken>${cam.activeSource.sourceToken}</VideoSourceToken>` +
+    `<ImagingSettings xmlns:tt="http://www.onvif.org/ver10/schema">${settingsXml}</ImagingSettings>` +
+    '</SetImagingSettings>' + cam._envelopeFooter();
+  return new Promise((resolve) => cam._request({ service: 'imaging', body },
+    (err, data, xml) => resolve({ err, data, xml })));
+}
+
+// A value of the range other than the one now, never 0 (the client leaves out a 0).
+function another(range, now) {
+  const low = Math.max(range.min, 1);
+  return now === low ? low + 1 : low;
+}
+
+test('every mapped field: set, read back, and seen in the ISP trace', async () => {
+  const cam = await connect();
+  const options = (await ask(cam, 'getVideoSourceOptions', {})).data;
+  const now = (await ask(cam, 'getImagingSettings', {})).data;
+  const { next } = await setsSince(0);
+  const want = {
+    brightness: another(options.brightness, now.brightness),
+    colorSaturation: another(options.colorSaturation, now.colorSaturation),
+    contrast: another(options.contrast, now.contrast),
+    sharpness: another(options.sharpness, now.sharpness),
+    irCutFilter: now.irCutFilter === 'OFF' ? 'ON' : 'OFF',
+    exposure: { mode: 'AUTO', minExposureTime: options.exposure.minExposureTime.min,
+      maxExposureTime: options.exposure.maxExposureTime.max },
+    focus: { autoFocusMode: now.focus.autoFocusMode === 'MANUAL' ? 'AUTO' : 'MANUAL' },
+  };
+  const set = await ask(cam, 'setImagingSettings', want);
+  assert.ifError(set.err);
+  const wdrLevel = another(options.wideDynamicRange.level, now.wideDynamicRange.level);
+  const blcLevel = another(options.backlightCompensation.level, now.backlightCompensation.level);
+  const crGain = another(options.whiteBalance.yrGain, now.whiteBalance.crGain);
+  const cbGain = another(options.whiteBalance.ybGain, now.whiteBalance.cbGain);
+  const raw = await setRaw(cam,
+    '<tt:BacklightCompensation><tt:Mode>ON</tt:Mode>' +
+    `<tt:Level>${blcLevel}</tt:Level></tt:BacklightCompensation>` +
+    '<tt:WideDynamicRange><tt:Mode>ON</tt:Mode>' +
+    `<tt:Level>${wdrLevel}</tt:Level></tt:WideDynamicRange>` +
+    '<tt:WhiteBalance><tt:Mode>MANUAL</tt:Mode>' +
+    `<tt:CrGain>${crGain}</tt:CrGain><tt:CbGain>${cbGain}</tt:CbGain></tt:WhiteBalance>`);
+  assert.ifError(raw.err);
+
+  const got = (await ask(cam, 'getImagingSettings', {})).data;
+  for (const field of ['brightness', 'colorSaturation', 'contrast', 'sharpness', 'irCutFilter']) {
+    assert.equal(got[field], want[field], field);
+  }
+  assert.equal(got.exposure.mode, 'AUTO');
+  assert.equal(got.exposure.minExposureTime, want.exposure.minExposureTime);
+  assert.equal(got.exposure.maxExposureTime, want.exposure.maxExposureTime);
+  assert.equal(got.focus.autoFocusMode, want.focus.autoFocusMode);
+  assert.deepEqual(got.backlightCompensation, { mode: 'ON', level: blcLevel });
+  assert.deepEqual(got.wideDynamicRange, { mode: 'ON', level: wdrLevel });
+  assert.deepEqual([got.whiteBalance.mode, got.whiteBalance.crGain, got.whiteBalance.cbGain],
+    ['MANUAL', crGain, cbGain]);
+
+  // Each changed key went to the ISP as a set: the keys of the mapping table by name.
+  const { calls } = await setsSince(next);
+  const names = calls.map((c) => c.name).join(' ');
+  for (const key of ['BRIGHTNESS', 'SATURATION', 'CONTRAST', 'SHARPNESS', 'DN_MODE',
+    'BLC_SWITCH', 'BLC_STRG', 'WDR_STRG', 'WB_MODE', 'R_GAIN', 'B_GAIN', 'AUTO_FOCUS_MODE']) {
+    assert.match(names, new RegExp(`KEY_${key}\\b`), `${key} not among the sets: ${names}`);
+  }
+});
+
+test('an out-of-range value is refused with a fault and changes nothing', async () => {
   const cam = await connect();
   const before = await ask(cam, 'getImagingSettings', {});
   const { next } = await setsSince(0);
@@ -170,7 +237,7 @@ test('[imaging] an out-of-range value is refused with a fault and changes nothin
   assert.deepEqual((await setsSince(next)).calls, []);
 });
 
-test('[imaging] a focus move reaches the lens', async () => {
+test('a focus move reaches the lens', async () => {
   const cam = await connect();
   const { next } = await setsSince(0);
   const move = await ask(cam, 'imagingMove', { relative: { distance: 1 } });
