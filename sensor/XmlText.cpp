@@ -47,13 +47,17 @@ bool startsWith(const char* p_sz, const char* p_szPrefix, bool p_bIgnoreCase = f
                          : strncmp(p_sz, p_szPrefix, n) == 0;
 }
 
-// The three marks TinyXML steps over as white space in UTF-8. Byte by byte, each read only after
-// the one before it matched, so a text's terminator stops the look.
+// The three marks TinyXML steps over as white space in UTF-8.
+constexpr char kByteOrderMarks[][4] = {"\xEF\xBB\xBF", "\xEF\xBF\xBE", "\xEF\xBF\xBF"};
+
+// Byte by byte, each read only after the one before it matched, so a text's terminator stops
+// the look; the first byte decides for almost every character.
 bool isByteOrderMark(const char* p) {
-    auto byte = [p](int n) { return static_cast<unsigned char>(p[n]); };
-    if (byte(0) != 0xEF) return false;
-    if (byte(1) == 0xBB) return byte(2) == 0xBF;
-    return byte(1) == 0xBF && (byte(2) == 0xBE || byte(2) == 0xBF);
+    if (p[0] != kByteOrderMarks[0][0]) return false;
+    for (const char* szMark : kByteOrderMarks) {
+        if (p[1] == szMark[1] && p[2] == szMark[2]) return true;
+    }
+    return false;
 }
 
 // "&#" followed by digits (hexadecimal ones after an "x") and a ";".

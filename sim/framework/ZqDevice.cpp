@@ -99,6 +99,10 @@ bool readSmallFile(const std::string& p_strDevicePath, size_t p_nMax, std::strin
 constexpr size_t kMachineInfoMax = 64 * 1024;
 constexpr size_t kModuleConfigMax = 256 * 1024;
 constexpr int kModuleConfigDepth = 32;
+// A shell command's end is looked for after the first pause, each pause twice the one before,
+// up to the longest.
+constexpr std::chrono::microseconds kFirstShellPause{50};
+constexpr std::chrono::microseconds kLongestShellPause{2000};
 
 // The parser recurses once per nesting level: a document nested deeper than any module
 // configuration is refused before it can exhaust the stack. Counts start tags against end tags
@@ -243,7 +247,7 @@ int sy_system(const char* p_szCommand, int p_nTimeoutSec) {
     auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(p_nTimeoutSec);
     int nStatus = 0;
     // A short command ends within a fraction of a millisecond: look soon, then less and less often.
-    auto tPause = std::chrono::microseconds(50);
+    auto tPause = kFirstShellPause;
     for (;;) {
         pid_t r = waitpid(pid, &nStatus, WNOHANG);
         if (r == pid) break;
@@ -254,7 +258,7 @@ int sy_system(const char* p_szCommand, int p_nTimeoutSec) {
             return -1;
         }
         std::this_thread::sleep_for(tPause);
-        tPause = std::min(tPause * 2, std::chrono::microseconds(2000));
+        tPause = std::min(tPause * 2, kLongestShellPause);
     }
     return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
 }
