@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: Apache-2.0
 // A SetImagingSettings round trip through the ONVIF services (parse, credentials, dispatch,
-// the set, the answer written), against the same set in process: one setParameter.
+// the set, the answer written), against the same set in process: one setParameter, and the
+// setParameter with the flush a set that changed something makes (ONVIF's settings persist);
+// and the same request over HTTP to `luxtune-sim serve`.
 #include <openssl/evp.h>
 
+#include <httplib.h>
+
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "OnvifService.h"
+#include "SimServer.h"
 
 namespace {
 
@@ -84,9 +91,52 @@ void BM_OnvifSetImagingSettings(benchmark::State& state, bool p_bToken) {
 BENCHMARK_CAPTURE(BM_OnvifSetImagingSettings, open, false);
 BENCHMARK_CAPTURE(BM_OnvifSetImagingSettings, token, true);
 
+// The set in process as the service makes it: the key, then the scheme saved.
+void BM_Floor_SetAndFlush(benchmark::State& state) {
+    ISensorController& objCtl = bench::sharedController();
+    int nValue = 50;
+    for (auto _ : state) {
+        objCtl.setParameter(KEY_BRIGHTNESS, nValue ^= 1, true);
+        objCtl.flush();
+    }
+}
+BENCHMARK(BM_Floor_SetAndFlush);
+
+// Over HTTP, one client, to the simulated camera in open mode: the median of 300 sets.
+void BM_OnvifHttpSet(benchmark::State& state) {
+    static SimServer s_objServer(std::string("'") + LUXTUNE_SIM_BINARY + "'", "");
+    if (s_objServer.port() == 0) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    httplib::Client objClient("127.0.0.1", s_objServer.port());
+    objClient.set_tcp_nodelay(true);
+    for (auto _ : state) {
+        std::vector<double> vecMicros;
+        for (int i = 0; i < 300; ++i) {
+            const std::string strBody = setBrightness(40 + i % 2, "");
+            auto tStart = std::chrono::steady_clock::now();
+            httplib::Result objRes = objClient.Post("/onvif/imaging_service", strBody,
+                                                    "application/soap+xml; charset=utf-8");
+            auto tEnd = std::chrono::steady_clock::now();
+            if (!objRes || objRes->status != 200) {
+                state.SkipWithError("a set failed");
+                return;
+            }
+            vecMicros.push_back(std::chrono::duration<double, std::micro>(tEnd - tStart).count());
+        }
+        std::nth_element(vecMicros.begin(), vecMicros.begin() + 150, vecMicros.end());
+        state.SetIterationTime(vecMicros[150] / 1e6);
+        state.counters["p50_us"] = vecMicros[150];
+    }
+}
+BENCHMARK(BM_OnvifHttpSet)->Iterations(1)->UseManualTime();
+
 }  // namespace
 
 static const bool g_bOnvifFloors = [] {
+    bench::registerFloor("BM_OnvifSetImagingSettings/open", "BM_Floor_SetAndFlush");
+    bench::registerFloor("BM_OnvifHttpSet/iterations:1/manual_time", "BM_Floor_SetAndFlush");
     bench::registerFloor("BM_OnvifSetImagingSettings/open", "BM_SetParameter");
     bench::registerFloor("BM_OnvifSetImagingSettings/token", "BM_SetParameter");
     return true;
