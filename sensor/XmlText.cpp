@@ -301,18 +301,15 @@ class MarkupScan {
     mutable bool m_bSwallows = false;
 };
 
-bool loadGuarded(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding,
-                 bool p_bCheckPrinted);
+// How many printed forms of a document that may print differently are read in turn, until one
+// prints as itself; one that has not settled by then is refused.
+constexpr int kPrintedForms = 3;
 
-// A document is stored and read again in its printed form (the merged style is): one whose
-// printed form would not load is refused now rather than lost then.
-bool loadsOncePrinted(const TiXmlDocument& p_objDoc, TiXmlEncoding p_eEncoding) {
-    TiXmlDocument objAgain;
-    return loadGuarded(objAgain, getXmlString(p_objDoc).c_str(), p_eEncoding, false);
-}
-
+// A document is stored and read again in its printed form (the merged style is), and that form
+// read again the same way: one whose printed forms do not load or do not settle is refused now
+// rather than lost then.
 bool loadGuarded(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding,
-                 bool p_bCheckPrinted) {
+                 int p_nFormsLeft) {
     p_objDoc.Clear();
     if (!p_szText) return false;
     size_t nLen = strnlen(p_szText, kXmlMaxBytes + 1);
@@ -320,18 +317,23 @@ bool loadGuarded(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_
     MarkupScan objScan(p_szText, nLen, p_eEncoding);
     if (!objScan.withinLimits()) return false;
     p_objDoc.Parse(p_szText, nullptr, p_eEncoding);
-    if (p_objDoc.Error() ||
-        (p_bCheckPrinted && objScan.swallowsMarkup() && !loadsOncePrinted(p_objDoc, p_eEncoding))) {
-        p_objDoc.Clear();
-        return false;
+    bool bLoaded = !p_objDoc.Error();
+    if (bLoaded && objScan.swallowsMarkup()) {
+        std::string strPrinted = getXmlString(p_objDoc);
+        if (strPrinted != p_szText) {
+            TiXmlDocument objAgain;
+            bLoaded = p_nFormsLeft > 0 &&
+                      loadGuarded(objAgain, strPrinted.c_str(), p_eEncoding, p_nFormsLeft - 1);
+        }
     }
-    return true;
+    if (!bLoaded) p_objDoc.Clear();
+    return bLoaded;
 }
 
 }  // namespace
 
 bool xmlLoadMem(TiXmlDocument& p_objDoc, const char* p_szText, TiXmlEncoding p_eEncoding) {
-    return loadGuarded(p_objDoc, p_szText, p_eEncoding, true);
+    return loadGuarded(p_objDoc, p_szText, p_eEncoding, kPrintedForms);
 }
 
 bool xmlLoadFile(TiXmlDocument& p_objDoc, const char* p_szDevicePath, TiXmlEncoding p_eEncoding) {

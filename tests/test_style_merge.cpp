@@ -356,15 +356,17 @@ TEST_F(StyleMergeTest, NestingHiddenFromTheLimitsIsRefused) {
     EXPECT_STREQ("x>y", doc.RootElement()->Attribute("a"));
     EXPECT_STREQ("\xC3\xA9", doc.RootElement()->Attribute("b"));
     // One level less is within the limit.
-    ASSERT_TRUE(luxtune::xmlLoadMem(
-        doc, (repeat("<a x='\xE0'/>'>", 64) + repeat("</a>", 64)).c_str(), TIXML_ENCODING_UTF8));
-    EXPECT_STREQ("\xE0'/>", doc.RootElement()->Attribute("x"));
+    ASSERT_TRUE(
+        luxtune::xmlLoadMem(doc, ("<!x '>" + repeat("<a>", 64) + repeat("</a>", 64) + "'>").c_str(),
+                            TIXML_ENCODING_UTF8));
+    EXPECT_STREQ("a", doc.FirstChildElement()->Value());
 }
 
 TEST_F(StyleMergeTest, AcceptedDocumentsLoadAgainOncePrinted) {
     // A merged style is printed and read again at start, and a bare attribute value comes back
     // quoted: one TinyXML reads byte by byte but not as a quoted value must be refused up front,
-    // or the style would load once and then not at all.
+    // or the style would load once and then not at all. So must a document whose printed forms
+    // keep changing.
     const struct {
         const char* szDoc;
         bool bAccepted;
@@ -379,11 +381,12 @@ TEST_F(StyleMergeTest, AcceptedDocumentsLoadAgainOncePrinted) {
         {"<a x=\"&\xCA#05z;\xF4\xF4\xF4\xF4\xF4\xF4\xF4\xF4\xF4\xF4\"\xF4\">t</a>", false},
         {"<a x=\"\xF4\xF4\"\xF4\"/>", false},
         {"<a x=\xE0\x18\xE0\xE0\xE0\xE0]>></a>", false},  // a control byte, printed "&#x18;"
-        // A declaration's values are printed unescaped; this one still reads again.
+        // Here the letter takes in part of the escape each time it is printed: every printed
+        // form differs from the one before, and none settles.
+        {"<a x='\xE0\"ab'/>", false},
+        {"<a>\xE0&amp;</a>", false},
+        // A declaration's values are printed unescaped; this one still reads again, as itself.
         {"<?xml version='1\"0'?><S/>", true},
-        // ... while these read again, though not as they were.
-        {"<a x='\xE0\"ab'/>", true},
-        {"<a>\xE0&amp;</a>", true},
         {"<a x='\xE0"
          "ab'>\xE2\x82\xAC</a>",
          true},
@@ -457,8 +460,6 @@ TEST_F(StyleMergeTest, BytesThatAreNotUtf8AreReadAsTinyXmlReadsThem) {
     } cases[] = {
         {"<S a='caf\xE9 noir'>\xE9t\xE9</S>", "caf\xE9 noir", "\xE9t\xE9"},
         {"<S a='\x80'>\xC0\x80</S>", "\x80", "\xC0\x80"},
-        {"<S a='x'>\xE0</S></S>", "x", "\xE0</S>"},
-        {"<S a='\xE0'/>'>x</S>", "\xE0'/>", "x"},
         // TinyXML stops at text after the top-level nodes, and reads a comment byte by byte.
         {"<S a='x'/>y\xD3", "x", nullptr},
         {"<S a='x'/><!--\xF0", "x", nullptr},
@@ -468,6 +469,13 @@ TEST_F(StyleMergeTest, BytesThatAreNotUtf8AreReadAsTinyXmlReadsThem) {
         ASSERT_TRUE(luxtune::xmlLoadMem(doc, c.strDoc.c_str(), TIXML_ENCODING_UTF8)) << c.strDoc;
         EXPECT_STREQ(c.szValue, doc.RootElement()->Attribute("a"));
         EXPECT_STREQ(c.szText, doc.RootElement()->GetText());
+    }
+    // When the letter takes in a "<" or a quote, the printer escapes that byte and the letter
+    // takes in part of the escape the next time: each printed form differs from the one before
+    // and the document would change at every start. TinyXML reads these; they are refused.
+    for (const char* szDoc : {"<S a='x'>\xE0</S></S>", "<S a='\xE0'/>'>x</S>"}) {
+        TiXmlDocument doc;
+        EXPECT_FALSE(luxtune::xmlLoadMem(doc, szDoc, TIXML_ENCODING_UTF8)) << szDoc;
     }
 }
 
