@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: Apache-2.0
 # Builds the simulated camera and drives its settings page in headless Chromium
-# (tests/browser). Installs what is missing first: the build's packages through
-# install-deps.sh, then Chromium, Node.js and npm from Debian when they are not there.
+# (tests/browser). Installs what is missing first: the build's packages, Chromium,
+# Node.js and npm (node-deps.sh).
 #
 # Settings pass through the environment, for example:
 #   UPDATE_SCREENSHOT=1 sh scripts/browser-test.sh     also rewrites docs/settings-page.png
@@ -19,23 +19,7 @@ for arg in "$@"; do
     esac
 done
 
-sh scripts/install-deps.sh
-
-if [ ! -x /usr/bin/chromium ] || ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "Chromium, Node.js or npm is missing: run as root, or install chromium nodejs npm" >&2
-        exit 1
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get -o Acquire::Retries=3 update -qq
-    # Only what is missing: a Node.js from elsewhere stays as it is.
-    want=""
-    [ -x /usr/bin/chromium ] || want="$want chromium"
-    command -v node >/dev/null 2>&1 || want="$want nodejs"
-    command -v npm >/dev/null 2>&1 || want="$want npm"
-    # shellcheck disable=SC2086
-    apt-get -o Acquire::Retries=3 install -y -qq --no-install-recommends $want
-fi
+sh scripts/node-deps.sh chromium
 
 if [ -z "${LUXTUNE_SIM:-}" ]; then
     cmake --preset default
