@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -72,6 +73,17 @@ json documentOf(const simprogram::Run& p_stRun) {
     json objDocument = json::parse(p_stRun.strOut, nullptr, false);
     EXPECT_TRUE(objDocument.is_object()) << said(p_stRun);
     return objDocument.is_object() ? objDocument : json::object();
+}
+
+// A trace listing's lines as single calls, without their repeat counts.
+std::vector<json> callsOneByOne(const json& p_arrLines) {
+    std::vector<json> vecCalls;
+    for (json objLine : p_arrLines) {
+        size_t nRepeat = objLine["repeat"].get<size_t>();
+        objLine.erase("repeat");
+        vecCalls.insert(vecCalls.end(), nRepeat, objLine);
+    }
+    return vecCalls;
 }
 
 }  // namespace
@@ -607,29 +619,48 @@ TEST(SimScriptList, ColumnsLineUpWithStepAndFlags) {
 // ---- trace -f
 
 TEST(SimScriptTrace, FollowShowsTheSchedulersCallsAndEnds) {
-    const std::string strSetUp = "set -q brightness=70; selection daynight; daynight night; ";
+    // The scheduler switches to the night scheme within a few milliseconds of "daynight night",
+    // so the switch may come before the follow starts or while it runs; either way the follow
+    // must show exactly the calls made while it ran.
+    const std::string strSetUp =
+        "set -q brightness=70; selection daynight; isp clear; daynight night; ";
     auto tStart = std::chrono::steady_clock::now();
     simprogram::Run stRun = simprogram::run("-q -c '" + strSetUp + "trace -f --for 1; scheme'");
     // A bounded wait: the follow ends by itself.
     EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(30));
     EXPECT_EQ(0, stRun.nExit) << said(stRun);
     EXPECT_THAT(stRun.strOut, HasSubstr("ch0 cmd 153 (IA_CMD_DN_STATE) get 1\n"));
-    EXPECT_THAT(stRun.strOut, HasSubstr("ch0 cmd 34 (KEY_BRIGHTNESS) set 50\n"))
-        << "the switch to scheme 1, as it came\n"
-        << said(stRun);
     EXPECT_THAT(stRun.strOut, testing::EndsWith("\n1\n"));
 
-    json objDocument =
-        documentOf(simprogram::run("--json -c '" + strSetUp + "trace -f --for 1; isp'"));
-    const json& objFollow = objDocument["commands"][3]["result"];
+    json objDocument = documentOf(
+        simprogram::run("--json -c '" + strSetUp + "trace -f --for 1; isp; isp --since 0'"));
+    const json& objFollow = objDocument["commands"][4]["result"];
     EXPECT_FALSE(objFollow["interrupted"].get<bool>());
     EXPECT_GE(objFollow["seconds"].get<double>(), 1.0);
-    bool bSwitched = false;
-    for (const json& objCall : objFollow["calls"])
-        bSwitched |= objCall["cmd"] == 34 && objCall["value"] == 50;
-    EXPECT_TRUE(bSwitched) << objFollow;
-    for (const json& objCall : objDocument["commands"][4]["result"]["calls"])
-        EXPECT_NE(34, objCall["cmd"]) << "isp goes on from where the follow ended";
+    EXPECT_EQ(0, objFollow["dropped"]);
+    size_t nFollowEnd = objFollow["next"].get<size_t>();
+    EXPECT_EQ(nFollowEnd, objDocument["commands"][5]["result"]["from"])
+        << "isp goes on from where the follow ended";
+
+    // Every call since the clear, placed by its cursor, against what the follow showed.
+    const json& objAll = objDocument["commands"][6]["result"];
+    std::vector<json> vecAll = callsOneByOne(objAll["calls"]);
+    std::vector<json> vecFollowed = callsOneByOne(objFollow["calls"]);
+    size_t nFirst = objAll["next"].get<size_t>() - vecAll.size();
+    size_t nFollowFrom = objFollow["from"].get<size_t>();
+    ASSERT_LE(nFirst, nFollowFrom);
+    ASSERT_LE(nFollowFrom, nFollowEnd);
+    ASSERT_LE(nFollowEnd - nFirst, vecAll.size());
+    std::vector<json> vecThen(vecAll.begin() + static_cast<long>(nFollowFrom - nFirst),
+                              vecAll.begin() + static_cast<long>(nFollowEnd - nFirst));
+    EXPECT_EQ(vecThen, vecFollowed) << "the follow lost, added or moved calls";
+    auto isSwitch = [](const json& p_objCall) {
+        return p_objCall["cmd"] == 34 && p_objCall["option"] == "set" && p_objCall["value"] == 50;
+    };
+    EXPECT_TRUE(std::any_of(vecAll.begin(), vecAll.end(), isSwitch)) << "the switch to scheme 1";
+    EXPECT_TRUE(std::any_of(vecFollowed.begin(), vecFollowed.end(), [](const json& p_objCall) {
+        return p_objCall["cmd"] == 153 && p_objCall["option"] == "get" && p_objCall["value"] == 1;
+    })) << "the scheduler's reads while the follow ran";
 
     for (const char* szWrong : {"trace", "trace -f --for 0", "trace -f --for x", "trace -x"})
         EXPECT_EQ(1, simprogram::run(std::string("-c '") + szWrong + "'").nExit) << szWrong;

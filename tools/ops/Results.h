@@ -375,9 +375,10 @@ struct FollowReport {
     bool interrupted = false;  // a signal ended it
     std::vector<TraceLine> calls;
     size_t dropped = 0;  // lines past what one answer holds
+    size_t from = 0;     // the cursor it started at: isp --since FROM lists the same calls again
     size_t next = 0;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FollowReport, seconds, interrupted, calls, dropped, next)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FollowReport, seconds, interrupted, calls, dropped, from, next)
 
 // One page of the trace: what was logged at or after a cursor, the cursor past it, and whether
 // more was waiting after it.

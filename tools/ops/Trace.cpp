@@ -179,6 +179,7 @@ FollowReport followIsp(double p_dSeconds, const std::function<void(const TraceLi
     auto tStart = std::chrono::steady_clock::now();
     auto tEnd = tStart + std::chrono::duration<double>(p_dSeconds);
     size_t nCursor = iasim::callsLogged();
+    stReport.from = nCursor;
     for (;;) {
         bool bMore = false;
         for (const iasim::Call& stCall : iasim::callsSince(nCursor, kTracePage, bMore))
