@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "ISensorController.h"
+#include "RecordingVideoModule.h"
 #include "SensorFile.h"
 #include "StandIns.h"
 #include "ZqSim.h"
@@ -137,6 +139,21 @@ std::vector<KeyVal> sampleScheme() {
         return vec;
     }();
     return s_vecScheme;
+}
+
+RecordingVideoModule& bareVideo() {
+    static RecordingVideoModule s_objVideo;
+    return s_objVideo;
+}
+
+ISensorController& bareController() {
+    // Made once and never destroyed, so no destructor runs as the process exits.
+    static ISensorController* s_pCtl = [] {
+        ISensorController* pCtl = new ISensorController;
+        pCtl->setVideoStreamModule(&bareVideo());
+        return pCtl;
+    }();
+    return *s_pCtl;
 }
 
 }  // namespace fuzz

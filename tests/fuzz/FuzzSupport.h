@@ -12,6 +12,9 @@
 
 #include "SensorDef.h"
 
+class ISensorController;
+class RecordingVideoModule;
+
 #define FUZZ_CHECK(p_cond) \
     ((p_cond) ? static_cast<void>(0) : ::fuzz::checkFailed(#p_cond, __FILE__, __LINE__))
 
@@ -69,5 +72,10 @@ class ByteReader {
 // A scheme as the sample bullet's style gives it: every element with an id and a value, in
 // document order.
 std::vector<KeyVal> sampleScheme();
+
+// The process's one controller that is never started, and the recording video module it
+// notifies: a target puts it in the state it needs at each input.
+ISensorController& bareController();
+RecordingVideoModule& bareVideo();
 
 }  // namespace fuzz

@@ -13,7 +13,6 @@
 #include "ControllerAccess.h"
 #include "FuzzSupport.h"
 #include "IaSim.h"
-#include "RecordingVideoModule.h"
 
 namespace {
 
@@ -55,16 +54,6 @@ std::string textFrom(fuzz::ByteReader& p_objIn) {
     for (uint8_t c = p_objIn.byte(); c != fuzz::kSeparator && !p_objIn.empty(); c = p_objIn.byte())
         strText += static_cast<char>(c);
     return strText;
-}
-
-ISensorController& controller() {
-    static RecordingVideoModule s_objVideo;
-    static ISensorController* s_pCtl = [] {
-        ISensorController* pCtl = new ISensorController;
-        pCtl->setVideoStreamModule(&s_objVideo);
-        return pCtl;
-    }();
-    return *s_pCtl;
 }
 
 void runOne(ISensorController& p_objCtl, fuzz::ByteReader& p_objIn) {
@@ -114,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
     for (int nCmd : {static_cast<int>(KEY_MAX_SHUTTER), static_cast<int>(IA_CMD_SENSOR_CHECK),
                      static_cast<int>(IA_CMD_DYNAMIC_PARAMS_CMDS_GET)})
         iasim::setDynamic(nCmd, objRange);
-    ISensorController& objCtl = controller();
+    ISensorController& objCtl = fuzz::bareController();
     Access::prepare(objCtl, 4, fuzz::sampleScheme(), 0);
     Access::status(objCtl) = SensorStatus::bInitialized;
     fuzz::ByteReader objIn(p_pData, p_nSize);

@@ -10,19 +10,8 @@
 #include "ControllerAccess.h"
 #include "FuzzSupport.h"
 #include "OnvifService.h"
-#include "RecordingVideoModule.h"
 
 namespace {
-
-ISensorController& controller() {
-    static RecordingVideoModule s_objVideo;
-    static ISensorController* s_pCtl = [] {
-        ISensorController* pCtl = new ISensorController;
-        pCtl->setVideoStreamModule(&s_objVideo);
-        return pCtl;
-    }();
-    return *s_pCtl;
-}
 
 luxtune::onvif::Service& service(bool p_bUsers) {
     static luxtune::onvif::Service* s_pServices[2] = {nullptr, nullptr};
@@ -34,9 +23,9 @@ luxtune::onvif::Service& service(bool p_bUsers) {
             stOptions.users = [](const std::string& p_strUser) {
                 return luxtune::onvif::Account{p_strUser == "alice", "secret"};
             };
-        pService = new luxtune::onvif::Service(
-            {{"VideoSource_1", &controller(), false}, {"VideoSource_2", &controller(), true}},
-            stOptions);
+        pService = new luxtune::onvif::Service({{"VideoSource_1", &fuzz::bareController(), false},
+                                                {"VideoSource_2", &fuzz::bareController(), true}},
+                                               stOptions);
     }
     return *pService;
 }
@@ -46,7 +35,7 @@ luxtune::onvif::Service& service(bool p_bUsers) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_pData, size_t p_nSize) {
     if (p_nSize == 0) return 0;
     fuzz::beginInput(false);
-    ISensorController& objCtl = controller();
+    ISensorController& objCtl = fuzz::bareController();
     Access::prepare(objCtl, 4, fuzz::sampleScheme(), 0);
     Access::status(objCtl) = SensorStatus::bInitialized;
     const bool bUsers = (p_pData[0] & 1) != 0;

@@ -54,14 +54,8 @@ void decodeAndPrint(const std::string& p_strText, unsigned int p_nRoom) {
 
 void throughController(const std::string& p_strPairs, const std::string& p_strIds,
                        bool p_bUpdateCache) {
-    static RecordingVideoModule s_objVideo;
-    static ISensorController* s_pCtl = [] {
-        ISensorController* pCtl = new ISensorController;
-        pCtl->setVideoStreamModule(&s_objVideo);
-        return pCtl;
-    }();
-    ISensorController& objCtl = *s_pCtl;
-    s_objVideo.clearNotifications();
+    ISensorController& objCtl = fuzz::bareController();
+    fuzz::bareVideo().clearNotifications();
     Access::prepare(objCtl, 4, fuzz::sampleScheme(), 0);
     Access::status(objCtl) = SensorStatus::bInitialized;
 
