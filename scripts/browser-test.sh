@@ -21,15 +21,7 @@ done
 
 sh scripts/node-deps.sh chromium
 
-if [ -z "${LUXTUNE_SIM:-}" ]; then
-    cmake --preset default
-    cmake --build --preset default --target luxtune-sim
-    LUXTUNE_SIM="$ROOT/build/tools/luxtune-sim"
-fi
-case "$LUXTUNE_SIM" in
-    /*) ;;
-    *) LUXTUNE_SIM="$ROOT/$LUXTUNE_SIM" ;;
-esac
+LUXTUNE_SIM=$(sh scripts/sim-binary.sh)
 BROWSER_ARTIFACTS=${BROWSER_ARTIFACTS:-$ROOT/build/browser-artifacts}
 case "$BROWSER_ARTIFACTS" in
     /*) ;;

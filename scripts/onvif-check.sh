@@ -9,19 +9,10 @@
 #   LUXTUNE_SIM=/path/to/luxtune-sim sh scripts/onvif-check.sh     skips the build
 set -e
 cd "$(dirname "$0")/.."
-ROOT=$(pwd)
 
 sh scripts/node-deps.sh
 
-if [ -z "${LUXTUNE_SIM:-}" ]; then
-    cmake --preset default
-    cmake --build --preset default --target luxtune-sim
-    LUXTUNE_SIM="$ROOT/build/tools/luxtune-sim"
-fi
-case "$LUXTUNE_SIM" in
-    /*) ;;
-    *) LUXTUNE_SIM="$ROOT/$LUXTUNE_SIM" ;;
-esac
+LUXTUNE_SIM=$(sh scripts/sim-binary.sh)
 export LUXTUNE_SIM
 
 cd tests/onvif
