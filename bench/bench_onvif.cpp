@@ -3,8 +3,6 @@
 // the set, the answer written), against the same set in process: one setParameter, and the
 // setParameter with the flush a set that changed something makes (ONVIF's settings persist);
 // and the same request over HTTP to `luxtune-sim serve`.
-#include <openssl/evp.h>
-
 #include <httplib.h>
 
 #include <algorithm>
@@ -13,61 +11,26 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "OnvifRequests.h"
 #include "OnvifService.h"
 #include "SimServer.h"
 
 namespace {
 
-constexpr const char* kEnvelope =
-    "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\">";
-
-std::string base64(const std::string& p_strBytes) {
-    std::string strOut(4 * ((p_strBytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&strOut[0]),
-                                  reinterpret_cast<const unsigned char*>(p_strBytes.data()),
-                                  static_cast<int>(p_strBytes.size()));
-    strOut.resize(static_cast<size_t>(n));
-    return strOut;
-}
-
-std::string sha1(const std::string& p_strText) {
-    unsigned char arrDigest[EVP_MAX_MD_SIZE];
-    unsigned int nSize = 0;
-    EVP_Digest(p_strText.data(), p_strText.size(), arrDigest, &nSize, EVP_sha1(), nullptr);
-    return std::string(reinterpret_cast<const char*>(arrDigest), nSize);
-}
-
-std::string nowText() {
-    const std::time_t tNow = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    char szText[32];
-    std::tm stTm{};
-    gmtime_r(&tNow, &stTm);
-    std::strftime(szText, sizeof szText, "%Y-%m-%dT%H:%M:%SZ", &stTm);
-    return szText;
-}
-
 // The token the npm client sends, with a nonce of its own.
 std::string security(long p_nNonce) {
-    const std::string strNonce = "bench-" + std::to_string(p_nNonce);
-    const std::string strCreated = nowText();
-    return "<s:Header><Security s:mustUnderstand=\"1\" xmlns=\"http://docs.oasis-open.org/wss/"
-           "2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\"><UsernameToken><Username>alice"
-           "</Username><Password Type=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-"
-           "username-token-profile-1.0#PasswordDigest\">" +
-           base64(sha1(strNonce + strCreated + "secret")) + "</Password><Nonce>" +
-           base64(strNonce) +
-           "</Nonce><Created xmlns=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-"
-           "wssecurity-utility-1.0.xsd\">" +
-           strCreated + "</Created></UsernameToken></Security></s:Header>";
+    const std::time_t tNow = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    return onviftest::security(
+        {"alice", "secret", "bench-" + std::to_string(p_nNonce), onviftest::isoTime(tNow)});
 }
 
 std::string setBrightness(int p_nValue, const std::string& p_strHeader) {
-    return kEnvelope + p_strHeader +
-           "<s:Body><SetImagingSettings xmlns=\"http://www.onvif.org/ver20/imaging/wsdl\">"
-           "<VideoSourceToken>VideoSource_1</VideoSourceToken><ImagingSettings><Brightness "
-           "xmlns=\"http://www.onvif.org/ver10/schema\">" +
-           std::to_string(p_nValue) +
-           "</Brightness></ImagingSettings></SetImagingSettings></s:Body></s:Envelope>";
+    return onviftest::envelope(
+        onviftest::op("SetImagingSettings", onviftest::kTimg,
+                      "<VideoSourceToken>VideoSource_1</VideoSourceToken><ImagingSettings>"
+                      "<Brightness xmlns=\"http://www.onvif.org/ver10/schema\">" +
+                          std::to_string(p_nValue) + "</Brightness></ImagingSettings>"),
+        p_strHeader);
 }
 
 // Open: no credentials asked. Token: a WS-Security UsernameToken checked on every request.
@@ -85,7 +48,11 @@ void BM_OnvifSetImagingSettings(benchmark::State& state, bool p_bToken) {
         state.PauseTiming();
         const std::string strBody = setBrightness(nValue ^= 1, p_bToken ? security(++nNonce) : "");
         state.ResumeTiming();
-        benchmark::DoNotOptimize(objChecked.handle(strBody, {}).status);
+        // A fault would measure the refusal instead of the set.
+        if (objChecked.handle(strBody, {}).status != 200) {
+            state.SkipWithError("the set was refused");
+            break;
+        }
     }
 }
 BENCHMARK_CAPTURE(BM_OnvifSetImagingSettings, open, false);
